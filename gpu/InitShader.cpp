@@ -1,0 +1,128 @@
+// InitShader.cpp: read, compile and link the shader program.
+#include "InitShader.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace Kovra {
+
+namespace {
+
+// Returns the whole file as a new null-terminated array (the caller frees it
+// with delete[]), or null when the file cannot be opened or read. The bytes
+// are copied unchanged: no line-end translation.
+//
+// Only regular files are read. A directory or a FIFO opens but has no size
+// to read, and a FIFO would block until a writer appears, so both count as
+// unreadable; the file is opened non-blocking so that asking never hangs.
+char* readShaderSource(const char* shaderFile) {
+    int fd = open(shaderFile, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        return nullptr;
+    }
+    struct stat info;
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        close(fd);
+        return nullptr;
+    }
+    FILE* fp = fdopen(fd, "rb");
+    if (fp == nullptr) {
+        close(fd);
+        return nullptr;
+    }
+
+    long size = -1;
+    if (fseek(fp, 0L, SEEK_END) == 0) {
+        size = ftell(fp);
+    }
+    if (size < 0 || fseek(fp, 0L, SEEK_SET) != 0) {
+        fclose(fp);
+        return nullptr;
+    }
+
+    char* buf = new char[size + 1];
+    size_t got = fread(buf, 1, size_t(size), fp);
+    fclose(fp);
+    // A file that shrank while we read it would leave the tail uninitialised.
+    if (got != size_t(size)) {
+        delete[] buf;
+        return nullptr;
+    }
+    buf[size] = '\0';
+    return buf;
+}
+
+// Fetches an info log into a new string. A driver that reports a length of
+// 0 gives an empty string rather than an unterminated buffer.
+template <typename GetIv, typename GetLog>
+void printInfoLog(GLuint object, GetIv getIv, GetLog getLog) {
+    GLint logSize = 0;
+    getIv(object, GL_INFO_LOG_LENGTH, &logSize);
+    if (logSize < 1) {
+        logSize = 1;
+    }
+    char* logMsg = new char[logSize];
+    logMsg[0] = '\0';
+    getLog(object, logSize, nullptr, logMsg);
+    std::cerr << logMsg << std::endl;
+    delete[] logMsg;
+}
+
+}  // namespace
+
+GLuint InitShader(const char* vShaderFile, const char* fShaderFile) {
+    struct Shader {
+        const char* filename;
+        GLenum type;
+        GLchar* source;
+    } shaders[2] = {
+        {vShaderFile, GL_VERTEX_SHADER, nullptr},
+        {fShaderFile, GL_FRAGMENT_SHADER, nullptr},
+    };
+
+    GLuint program = glCreateProgram();
+
+    for (Shader& s : shaders) {
+        s.source = readShaderSource(s.filename);
+        if (s.source == nullptr) {
+            std::cerr << "Failed to read " << s.filename << std::endl;
+            exit(EXIT_FAILURE);
+        }
+
+        GLuint shader = glCreateShader(s.type);
+        glShaderSource(shader, 1, const_cast<const GLchar**>(&s.source), nullptr);
+        glCompileShader(shader);
+
+        GLint compiled = GL_FALSE;
+        glGetShaderiv(shader, GL_COMPILE_STATUS, &compiled);
+        if (!compiled) {
+            std::cerr << s.filename << " failed to compile:" << std::endl;
+            printInfoLog(shader, glGetShaderiv, glGetShaderInfoLog);
+            delete[] s.source;
+            exit(EXIT_FAILURE);
+        }
+
+        delete[] s.source;  // the compiled shader no longer needs the text
+        s.source = nullptr;
+        glAttachShader(program, shader);
+    }
+
+    glLinkProgram(program);
+    GLint linked = GL_FALSE;
+    glGetProgramiv(program, GL_LINK_STATUS, &linked);
+    if (!linked) {
+        std::cerr << "Shader program failed to link" << std::endl;
+        printInfoLog(program, glGetProgramiv, glGetProgramInfoLog);
+        exit(EXIT_FAILURE);
+    }
+
+    glUseProgram(program);
+    return program;
+}
+
+}  // namespace Kovra

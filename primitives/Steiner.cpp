@@ -1,0 +1,62 @@
+// Steiner.cpp: the checkered triangles of the Steiner surface.
+#include "Steiner.h"
+
+#include "MeshBuffer.h"
+#include "SteinerSurface.h"
+#include "VertexArrays.h"
+
+Steiner::Steiner(int rDivisions, int tDivisions) : vao(0) {
+    numVertices = 6 * rDivisions * tDivisions;
+    points = newVertexArray(numVertices);
+    colors = newVertexArray(numVertices);
+
+    const vec4 yellow(1.0, 1.0, 0.0, 1.0);
+    const vec4 red(1.0, 0.0, 0.0, 1.0);
+    const float dr = steinerRadiusStep(rDivisions);
+    const float dt = steinerAngleStep(tDivisions);
+
+    int index = 0;
+    for (int ri = 0; ri < rDivisions; ri++) {
+        for (int ti = 0; ti < tDivisions; ti++) {
+            float r0 = ri * dr, r1 = (ri + 1) * dr;
+            float t0 = ti * dt, t1 = (ti + 1) * dt;
+            vec4 v0 = steinerPoint(r0, t0);
+            vec4 v1 = steinerPoint(r1, t0);
+            vec4 v2 = steinerPoint(r1, t1);
+            vec4 v3 = steinerPoint(r0, t1);
+            vec4 color = ((ri + ti) % 2 == 0) ? yellow : red;
+
+            const vec4 corners[6] = {v0, v2, v1, v0, v3, v2};
+            for (const vec4& corner : corners) {
+                points[index] = corner;
+                colors[index] = color;
+                index++;
+            }
+        }
+    }
+}
+
+Steiner::Steiner(const Steiner& other)
+    : vao(0),
+      points(copyVertexArray(other.points, other.numVertices)),
+      colors(copyVertexArray(other.colors, other.numVertices)),
+      numVertices(other.numVertices) {}
+
+Steiner& Steiner::operator=(const Steiner& rhs) {
+    assignVertexArray(points, rhs.points, rhs.numVertices);
+    assignVertexArray(colors, rhs.colors, rhs.numVertices);
+    numVertices = rhs.numVertices;
+    return *this;
+}
+
+Steiner::~Steiner() {
+    deleteVertexArray(points);
+    deleteVertexArray(colors);
+}
+
+void Steiner::createVAO(GLint _vao, GLint program) {
+    vao = _vao;
+    uploadMesh(vao, program, points, colors, numVertices);
+}
+
+void Steiner::draw() { drawMesh(vao, GL_TRIANGLES, numVertices); }

@@ -1,0 +1,66 @@
+// WireDisk.cpp: the rim and spokes of the disk outline.
+#include "WireDisk.h"
+
+#include "MeshBuffer.h"
+#include "VertexArrays.h"
+
+#include <cmath>
+#include <vector>
+
+WireDisk::WireDisk(int slices, float radius) : vao(0), normals(nullptr) {
+    numVertices = 4 * slices;
+    points = newVertexArray(numVertices);
+    colors = newVertexArray(numVertices);
+
+    const vec4 black(0.0, 0.0, 0.0, 1.0);
+    const vec4 center(0.0, 0.0, 0.0, 1.0);
+    const double offset = 0.001;
+
+    const float dAngle = float(6.283185307179586 / slices);
+    std::vector<vec4> vertices(slices);
+    for (int i = 0; i < slices; i++) {
+        float theta = i * dAngle;
+        vertices[i] = vec4(float(radius * std::cos(double(theta)) + offset), 0.0,
+                           float(radius * std::sin(double(theta)) + offset), 1.0);
+    }
+
+    int index = 0;
+    for (int i = 0; i < slices; i++) {  // the rim
+        points[index] = vertices[i];
+        colors[index++] = black;
+        points[index] = vertices[(i + 1) % slices];
+        colors[index++] = black;
+    }
+    for (int i = 0; i < slices; i++) {  // the spokes
+        points[index] = vertices[i];
+        colors[index++] = black;
+        points[index] = center;
+        colors[index++] = black;
+    }
+}
+
+WireDisk::WireDisk(const WireDisk& other)
+    : vao(0),
+      points(copyVertexArray(other.points, other.numVertices)),
+      colors(copyVertexArray(other.colors, other.numVertices)),
+      normals(nullptr),
+      numVertices(other.numVertices) {}
+
+WireDisk& WireDisk::operator=(const WireDisk& rhs) {
+    assignVertexArray(points, rhs.points, rhs.numVertices);
+    assignVertexArray(colors, rhs.colors, rhs.numVertices);
+    numVertices = rhs.numVertices;
+    return *this;
+}
+
+WireDisk::~WireDisk() {
+    deleteVertexArray(points);
+    deleteVertexArray(colors);
+}
+
+void WireDisk::createVAO(GLint _vao, GLint program) {
+    vao = _vao;
+    uploadMesh(vao, program, points, colors, numVertices);
+}
+
+void WireDisk::draw() { drawMesh(vao, GL_LINES, numVertices); }

@@ -1,0 +1,60 @@
+// WireSteiner.cpp: the cell edges of the Steiner surface grid.
+#include "WireSteiner.h"
+
+#include "MeshBuffer.h"
+#include "SteinerSurface.h"
+#include "VertexArrays.h"
+
+WireSteiner::WireSteiner(int rDivisions, int tDivisions) : vao(0) {
+    numVertices = 8 * rDivisions * tDivisions;
+    points = newVertexArray(numVertices);
+    colors = newVertexArray(numVertices);
+
+    const vec4 black(0.0, 0.0, 0.0, 1.0);
+    const float dr = steinerRadiusStep(rDivisions);
+    const float dt = steinerAngleStep(tDivisions);
+
+    int index = 0;
+    for (int ri = 0; ri < rDivisions; ri++) {
+        for (int ti = 0; ti < tDivisions; ti++) {
+            float r0 = ri * dr, r1 = (ri + 1) * dr;
+            float t0 = ti * dt, t1 = (ti + 1) * dt;
+            vec4 v0 = steinerPoint(r0, t0);
+            vec4 v1 = steinerPoint(r1, t0);
+            vec4 v2 = steinerPoint(r1, t1);
+            vec4 v3 = steinerPoint(r0, t1);
+
+            const vec4 ends[8] = {v0, v1, v1, v2, v2, v3, v3, v0};
+            for (const vec4& end : ends) {
+                points[index] = end;
+                colors[index] = black;
+                index++;
+            }
+        }
+    }
+}
+
+WireSteiner::WireSteiner(const WireSteiner& other)
+    : vao(0),
+      points(copyVertexArray(other.points, other.numVertices)),
+      colors(copyVertexArray(other.colors, other.numVertices)),
+      numVertices(other.numVertices) {}
+
+WireSteiner& WireSteiner::operator=(const WireSteiner& rhs) {
+    assignVertexArray(points, rhs.points, rhs.numVertices);
+    assignVertexArray(colors, rhs.colors, rhs.numVertices);
+    numVertices = rhs.numVertices;
+    return *this;
+}
+
+WireSteiner::~WireSteiner() {
+    deleteVertexArray(points);
+    deleteVertexArray(colors);
+}
+
+void WireSteiner::createVAO(GLint _vao, GLint program) {
+    vao = _vao;
+    uploadMesh(vao, program, points, colors, numVertices);
+}
+
+void WireSteiner::draw() { drawMesh(vao, GL_LINES, numVertices); }

@@ -1,0 +1,54 @@
+// Process: runs a program as a child process, the way a test needs it.
+//
+// The child gets its own working directory and extra environment variables; its standard
+// output and standard error go to temporary files (never pipes, so a chatty child can
+// never block on a full pipe). The child leads a process group of its own, so kill() also
+// ends anything it started (apitrace, for example, runs the traced program as its child).
+//
+//     Process p({"./tarnik"}, "/path/to/build");
+//     int status = p.wait(10);                // exit code, 128+signal, or -1 on time-out
+//     std::string text = p.stdoutText();
+#pragma once
+
+#include <string>
+#include <sys/types.h>
+#include <utility>
+#include <vector>
+
+class Process {
+public:
+    using Environment = std::vector<std::pair<std::string, std::string>>;
+
+    // argv[0] is looked up on PATH unless it contains a '/'; a relative path is taken from
+    // workingDir. An empty workingDir keeps the current one. Throws std::runtime_error if
+    // the child cannot be forked; a program that cannot be executed exits with status 127.
+    Process(const std::vector<std::string>& argv, const std::string& workingDir = "",
+            const Environment& extraEnv = {});
+    ~Process();  // kills the child if it still runs and removes the output files
+
+    Process(const Process&) = delete;
+    Process& operator=(const Process&) = delete;
+
+    pid_t pid() const { return pid_; }
+    bool running();
+
+    // Waits for the child to end. Returns its exit code, 128 + signal number when a signal
+    // ended it, or -1 when it still runs after timeoutSeconds (it is left running then).
+    int wait(double timeoutSeconds);
+
+    // Ends the child and its process group with SIGKILL and reaps it.
+    void kill();
+
+    // Everything the child has written so far.
+    std::string stdoutText() const;
+    std::string stderrText() const;
+
+private:
+    bool reap(int options);
+
+    pid_t pid_ = -1;
+    bool finished_ = false;
+    int status_ = -1;
+    std::string stdoutPath_;
+    std::string stderrPath_;
+};
