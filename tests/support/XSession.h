@@ -26,10 +26,15 @@
 
 #include "Image.h"
 
-#include <X11/Xlib.h>
-
+#include <functional>
 #include <map>
 #include <string>
+
+// The two Xlib types in this interface, declared as Xlib does, so that including this
+// header does not bring in Xlib's macros (None, True, Bool, Status, ...), which clash
+// with GoogleTest and other code. Include <X11/Xlib.h> yourself to use display().
+typedef unsigned long Window;
+typedef struct _XDisplay Display;
 
 enum MouseButton { LeftButton = 1, MiddleButton = 2, RightButton = 3 };
 
@@ -77,8 +82,10 @@ public:
     void buttonUp(int button);
     // Moves to (x0, y0), presses the button, moves in `steps` equal steps to (x1, y1)
     // (points that round to the same pixel are sent once) and releases the button.
+    // afterStep, if given, runs after each motion step, e.g. to wait for its frame.
     // Returns the number of motion steps sent while the button was held.
-    int drag(Window w, int button, int x0, int y0, int x1, int y1, int steps);
+    int drag(Window w, int button, int x0, int y0, int x1, int y1, int steps,
+             const std::function<void()>& afterStep = {});
 
     // Pixels of the whole window; it must be fully on the screen.
     Image capture(Window w);
@@ -97,7 +104,7 @@ public:
 private:
     // Handles the events that are queued now, then waits for more up to timeoutSeconds.
     void handleEvents(double timeoutSeconds);
-    void handleEvent(XEvent& event);
+    void handleEvent(union _XEvent& event);
     unsigned int keycode(const std::string& keysymName);
 
     Display* display_ = nullptr;

@@ -1,0 +1,207 @@
+// Tests of the test support itself: PNG files, child processes, private X servers, and
+// that frame counting and trace parsing agree with what the program really did.
+#include "GlTrace.h"
+#include "Image.h"
+#include "Process.h"
+#include "TarnikApp.h"
+#include "VirtualDisplay.h"
+
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <X11/Xlib.h>  // after GoogleTest: Xlib defines macros such as None
+
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <memory>
+#include <unistd.h>
+
+namespace {
+
+std::string tempPath(const std::string& name)
+{
+    const char* dir = std::getenv("TMPDIR");
+    return std::string(dir && *dir ? dir : "/tmp") + "/tarnik-support-" + std::to_string(getpid()) + "-" + name;
+}
+
+uLong checksum(const Image& image)
+{
+    return crc32(0L, image.rgb.data(), static_cast<uInt>(image.rgb.size()));
+}
+
+}  // namespace
+
+// Odd sizes catch row-stride mistakes; the pattern gives every byte value.
+TEST(Image, PngRoundTripKeepsEveryPixelExactly)
+{
+    for (const auto& [w, h] : {std::pair{1, 1}, {3, 2}, {257, 5}, {512, 512}}) {
+        Image image(w, h);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                image.set(x, y, {uint8_t(x), uint8_t(y * 7), uint8_t(x * y + 13)});
+        const std::string path = tempPath("roundtrip.png");
+        image.writePng(path);
+        const Image back = Image::readPng(path);
+        std::remove(path.c_str());
+        EXPECT_EQ(back.width, w);
+        EXPECT_EQ(back.height, h);
+        EXPECT_EQ(checksum(back), checksum(image)) << w << "x" << h;
+        EXPECT_EQ(back.at(w - 1, h - 1), image.at(w - 1, h - 1));
+    }
+}
+
+TEST(Process, ReportsExitStatusOutputsDirectoryAndEnvironment)
+{
+    struct Case {
+        std::vector<std::string> argv;
+        std::string workingDir;
+        Process::Environment env;
+        int status;
+        std::string out, err;
+    };
+    const Case cases[] = {
+        {{"sh", "-c", "echo out; echo err >&2; exit 3"}, "", {}, 3, "out\n", "err\n"},
+        {{"sh", "-c", "kill -TERM $$"}, "", {}, 128 + SIGTERM, "", ""},
+        {{"pwd"}, "/usr", {}, 0, "/usr\n", ""},
+        {{"sh", "-c", "echo \"$TARNIK_X $HOME\""}, "", {{"TARNIK_X", "42"}, {"HOME", "/nowhere"}}, 0, "42 /nowhere\n", ""},
+        {{"/no/such/program"}, "", {}, 127, "", "Process: cannot execute the program\n"},
+    };
+    for (const Case& c : cases) {
+        Process p(c.argv, c.workingDir, c.env);
+        EXPECT_EQ(p.wait(30), c.status) << c.argv.back();
+        EXPECT_FALSE(p.running());
+        EXPECT_EQ(p.stdoutText(), c.out) << c.argv.back();
+        EXPECT_EQ(p.stderrText(), c.err) << c.argv.back();
+    }
+}
+
+// A pipe would fill up at 64 KiB and block the child; files never do.
+TEST(Process, LargeOutputDoesNotBlockTheChild)
+{
+    Process p({"head", "-c", "3000000", "/dev/zero"});
+    EXPECT_EQ(p.wait(30), 0);
+    EXPECT_EQ(p.stdoutText().size(), 3000000u);
+}
+
+TEST(Process, TimeOutLeavesTheChildRunningUntilKilled)
+{
+    Process p({"sleep", "30"});
+    EXPECT_EQ(p.wait(0.1), -1);
+    EXPECT_TRUE(p.running());
+    p.kill();
+    EXPECT_FALSE(p.running());
+    EXPECT_EQ(p.wait(0), 128 + SIGKILL);
+}
+
+// Several servers at once, as under "ctest -j": each gets its own display number, each
+// accepts connections, and DISPLAY is restored when they go.
+TEST(VirtualDisplay, ParallelDisplaysDoNotClashAndRestoreDisplay)
+{
+    setenv("DISPLAY", ":4711", 1);
+    std::vector<pid_t> pids;
+    {
+        std::vector<std::unique_ptr<VirtualDisplay>> displays;
+        for (int i = 0; i < 4; ++i)
+            displays.push_back(std::make_unique<VirtualDisplay>());
+        for (size_t i = 0; i < displays.size(); ++i) {
+            pids.push_back(displays[i]->pid());
+            for (size_t j = 0; j < i; ++j)
+                EXPECT_NE(displays[i]->number(), displays[j]->number());
+            Display* d = XOpenDisplay(displays[i]->name().c_str());
+            ASSERT_NE(d, nullptr) << displays[i]->name();
+            EXPECT_EQ(DisplayWidth(d, 0), VirtualDisplay::ScreenWidth);
+            EXPECT_EQ(DisplayHeight(d, 0), VirtualDisplay::ScreenHeight);
+            XCloseDisplay(d);
+        }
+        EXPECT_EQ(std::string(std::getenv("DISPLAY")), displays.back()->name());
+        while (!displays.empty())
+            displays.pop_back();  // newest first, as nested scopes would
+    }
+    EXPECT_EQ(std::string(std::getenv("DISPLAY")), ":4711");
+    for (pid_t pid : pids)
+        EXPECT_EQ(kill(pid, 0), -1) << "Xvfb " << pid << " was not reaped";
+    unsetenv("DISPLAY");
+}
+
+TEST(GlTrace, ParsesTheDumpFormatOfApitrace)
+{
+    const std::string dump =
+        "// process.name = \"/build/tarnik\"\n"
+        "8 glViewport(x = 0, y = 0, width = 512, height = 512) // fake\n"
+        "3241 glShaderSource(shader = 1, count = 1, string = &\"#version 150\\nin vec4 \\\"a, b\\\" (c);\", length = NULL)\n"
+        "3252 glGetUniformLocation(program = 3, name = \"model_color\") = 2\n"
+        "3267 glViewport(x = 0, y = 0, width = 800, height = 400)\n"
+        "3271 glUniformMatrix4fv(location = 1, count = 1, transpose = GL_TRUE, value = {1, 0, 0, -0.05, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1})\n"
+        "3273 glGetIntegerv(pname = GL_NUM_EXTENSIONS, params = &228)\n"
+        "3275 glDrawArrays(mode = GL_TRIANGLES, first = 0, count = 36)\n"
+        "3278 glXSwapBuffers(dpy = 0x55bce03567e0, drawable = 2097154)\n"
+        "\n"
+        "3283 glClear(mask = GL_DEPTH_BUFFER_BIT | GL_COLOR_BUFFER_BIT)\n"
+        "3291 glXSwapBuffers(dpy = 0x55bce03567e0, drawable = 2097154)\n"
+        "3300 glXDestroyContext(dpy = 0x55bce03567e0, ctx = 0x55bce0374e30)\n";
+    const GlTrace trace = GlTrace::fromDump(dump);
+    ASSERT_EQ(trace.frames().size(), 2u);
+    EXPECT_EQ(trace.calls().size(), 11u);
+    const GlFrame& first = trace.frames()[0];
+    EXPECT_EQ(first.calls.size(), 8u);
+    EXPECT_EQ(first.count("glViewport"), 1);  // the fake one is skipped
+    EXPECT_EQ(first.find("glViewport")[0]->number("width"), 800);
+    EXPECT_EQ(first.calls[1].text("string"), "&\"#version 150\\nin vec4 \\\"a, b\\\" (c);\"");
+    EXPECT_EQ(first.calls[1].text("length"), "NULL");
+    EXPECT_EQ(first.calls[2].result, "2");
+    EXPECT_EQ(first.calls[2].text("name"), "\"model_color\"");
+    const GlCall& matrix = *first.find("glUniformMatrix4fv").at(0);
+    EXPECT_EQ(matrix.number("location"), 1);
+    EXPECT_EQ(matrix.text("transpose"), "GL_TRUE");
+    const std::vector<double> m = matrix.numbers("value");
+    ASSERT_EQ(m.size(), 16u);
+    EXPECT_EQ(m[3], -0.05);
+    EXPECT_EQ(first.find("glGetIntegerv")[0]->number("params"), 228);
+    const GlCall& draw = *first.find("glDrawArrays").at(0);
+    EXPECT_EQ(draw.text("mode"), "GL_TRIANGLES");
+    EXPECT_EQ(draw.number("count"), 36);
+    EXPECT_EQ(trace.frames()[1].calls[0].text("mask"), "GL_DEPTH_BUFFER_BIT | GL_COLOR_BUFFER_BIT");
+    EXPECT_THROW(draw.number("mode"), std::invalid_argument);
+    EXPECT_THROW(draw.text("nothing"), std::out_of_range);
+}
+
+// The frame counter's promise, checked against apitrace's record of the real program:
+// every damage notification is one glXSwapBuffers, except the one copy the server makes
+// when TarnikApp moves the window into view; and input frames are counted exactly.
+TEST(TarnikApp, DisplayFrameCountsMatchTheSwapsInTheTrace)
+{
+    VirtualDisplay display;
+    const std::string tracePath = tempPath("frames.trace");
+    std::remove(tracePath.c_str());
+    TarnikOptions options;
+    options.wrapper = {"apitrace", "trace", "--output", tracePath};
+    TarnikApp app("tarnik", options);
+
+    const int start = app.frames();
+    app.press("f", 3);
+    app.drag(LeftButton, 12, 0, 4);
+    app.press("F");
+    EXPECT_EQ(app.frames() - start, 3 + 4 + 2);
+    EXPECT_EQ(app.framesDuring(0.5), 0);  // and nothing afterwards
+    app.x().buttonDown(RightButton);  // a press alone draws nothing
+    app.x().buttonUp(RightButton);
+    EXPECT_EQ(app.framesDuring(0.5), 0);
+    app.resize(300, 200);
+    EXPECT_EQ(app.shot().width, 300);
+
+    const int damage = app.frames();
+    ASSERT_EQ(app.quit("q"), 0) << app.stderrText();
+    const GlTrace trace(tracePath);
+    std::remove(tracePath.c_str());
+    EXPECT_EQ(static_cast<int>(trace.frames().size()), damage - 1);
+
+    // The frames of the three key presses each upload matrices and draw.
+    ASSERT_GE(trace.frames().size(), size_t(start + 2));
+    for (int i = start - 1; i < start + 2; ++i) {
+        const GlFrame& frame = trace.frames()[i];
+        EXPECT_GT(frame.count("glDrawArrays"), 0) << "frame " << i;
+        for (const GlCall* c : frame.find("glUniformMatrix4fv"))
+            EXPECT_EQ(c->numbers("value").size(), 16u) << c->line;
+    }
+}

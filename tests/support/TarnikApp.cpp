@@ -1,0 +1,166 @@
+#include "TarnikApp.h"
+
+#include <cstdlib>
+#include <stdexcept>
+
+#ifndef TARNIK_BUILD_DIR
+#error "TARNIK_BUILD_DIR must name the build folder (the tarnik_testsupport target sets it)"
+#endif
+
+namespace {
+
+// The sanitizer build's environment for a program that draws with Mesa (see lsan.supp
+// and tests/support/CMakeLists.txt): the driver preloaded, so that its leaks at exit can
+// be suppressed by name. The sanitizer normally refuses to start when any library is
+// preloaded before its runtime, which also happens under apitrace; that order check is
+// switched off, it has no other effect.
+#ifdef TARNIK_MESA_DRIVER
+
+// Appends an option to a colon-separated variable such as ASAN_OPTIONS, keeping what the
+// caller's environment or the test already set.
+void appendOption(Process::Environment& env, const std::string& name, const std::string& option)
+{
+    for (auto& [key, value] : env)
+        if (key == name) {
+            value += ":" + option;
+            return;
+        }
+    const char* old = std::getenv(name.c_str());
+    env.emplace_back(name, old && *old ? std::string(old) + ":" + option : option);
+}
+
+void addSanitizerEnvironment(Process::Environment& env)
+{
+    appendOption(env, "LD_PRELOAD", TARNIK_MESA_DRIVER);
+    appendOption(env, "ASAN_OPTIONS", "verify_asan_link_order=0");
+    appendOption(env, "LSAN_OPTIONS", "suppressions=" TARNIK_LSAN_SUPPRESSIONS);
+}
+
+#else
+
+void addSanitizerEnvironment(Process::Environment&)
+{
+}
+
+#endif
+
+}  // namespace
+
+TarnikApp::TarnikApp(const std::string& program, TarnikOptions options)
+    : options_(std::move(options))
+{
+    const std::string buildDir = TARNIK_BUILD_DIR;
+    std::vector<std::string> argv = options_.wrapper;
+    argv.push_back(program.find('/') == std::string::npos ? buildDir + "/" + program : program);
+    argv.insert(argv.end(), options_.args.begin(), options_.args.end());
+    Process::Environment env = options_.env;
+    addSanitizerEnvironment(env);
+
+    // Count frames from the moment the window exists, so that the first is never missed.
+    x_.watchNewWindows();
+    process_ = std::make_unique<Process>(argv, options_.workingDir.empty() ? buildDir : options_.workingDir, env);
+
+    for (double waited = 0; !window_; waited += 0.05) {
+        if (!process_->running())
+            fail("ended before it opened its window");
+        if (waited > options_.timeout)
+            fail("opened no window titled \"" + options_.title + "\"");
+        window_ = x_.findWindow(options_.title, 0.05);
+    }
+    if (!x_.waitViewable(window_, options_.timeout))
+        fail("never showed its window");
+    waitForFrames(1, "first frame");
+
+    // Without a window manager freeglut leaves the window at (-1, -1), one pixel off the
+    // screen, where it cannot be read back. Moving it makes the server copy the old
+    // contents and the program redraw the uncovered strip, so let those settle.
+    x_.moveWindow(window_, 0, 0);
+    x_.focus(window_);
+    x_.settle(window_, options_.settle, options_.timeout);
+}
+
+TarnikApp::~TarnikApp()
+{
+    process_->kill();
+}
+
+void TarnikApp::fail(const std::string& what)
+{
+    std::string message = "TarnikApp: the program " + what;
+    if (!process_->running())
+        message += " (exit status " + std::to_string(process_->wait(0)) + ")";
+    message += "; its standard error:\n" + process_->stderrText();
+    throw std::runtime_error(message);
+}
+
+void TarnikApp::waitForFrames(int count, const std::string& what)
+{
+    if (!x_.waitFrames(window_, count, options_.timeout))
+        fail("drew no frame for " + what);
+}
+
+void TarnikApp::press(const std::string& key, int times)
+{
+    const bool shift = x_.needsShift(key);
+    int expected = frames();
+    for (int i = 0; i < times; ++i) {
+        if (shift) {
+            x_.keyDown("Shift_L");
+            waitForFrames(++expected, "the Shift key before \"" + key + "\"");
+        }
+        x_.keyDown(key);
+        x_.keyUp(key);
+        waitForFrames(++expected, "the key \"" + key + "\"");
+        if (shift)
+            x_.keyUp("Shift_L");
+    }
+}
+
+void TarnikApp::drag(int button, int dx, int dy, int steps)
+{
+    const Geometry g = geometry();
+    const int x0 = g.width / 2, y0 = g.height / 2;
+    // Wait for each step's frame before the next motion, so that every motion event is
+    // handled (and drawn) on its own.
+    int expected = frames();
+    x_.drag(window_, button, x0, y0, x0 + dx, y0 + dy, steps,
+            [&] { waitForFrames(++expected, "a drag step"); });
+}
+
+void TarnikApp::resize(int width, int height)
+{
+    const Geometry g = geometry();
+    if (g.width == width && g.height == height)
+        return;  // the server reports no change, so nothing is redrawn
+    const int before = frames();
+    x_.resizeWindow(window_, width, height);
+    waitForFrames(before + 1, "the resize");
+    x_.settle(window_, options_.settle, options_.timeout);
+}
+
+Image TarnikApp::shot()
+{
+    frames();  // take in pending notifications; each frame is complete once reported
+    return x_.capture(window_);
+}
+
+int TarnikApp::frames()
+{
+    return x_.frames(window_);
+}
+
+int TarnikApp::framesDuring(double seconds)
+{
+    return x_.framesDuring(window_, seconds);
+}
+
+int TarnikApp::quit(const std::string& key)
+{
+    x_.key(key);
+    return waitExit();
+}
+
+int TarnikApp::waitExit()
+{
+    return process_->wait(options_.timeout);
+}

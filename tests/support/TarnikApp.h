@@ -1,0 +1,92 @@
+// TarnikApp: one running tarnik (or tarnik_start) under the current X display, driven
+// like a user would drive it. It makes whole-program tests short:
+//
+//     VirtualDisplay display;                 // first: the program needs an X server
+//     TarnikApp app("tarnik");                // started, window at (0, 0), first frame drawn
+//     app.press("f", 10);                     // ten key presses, ten frames
+//     app.drag(LeftButton, 40, 0);            // from the window centre, 10 motion steps
+//     Image picture = app.shot();
+//     EXPECT_EQ(app.quit("q"), 0);
+//
+// Every action waits for the frames it causes, counted with XDamage (see XSession.h):
+//   - press(): one frame per key press, since every key but a quit key ends in one
+//     glutPostRedisplay(); a shifted key costs two, because freeglut also reports the Shift
+//     key itself to the special-key callback, which redraws too.
+//   - drag(): one frame per motion step; pressing and releasing the button draw none.
+//   - start-up and resize(): at least one frame, then until no frame came for `settle`
+//     seconds, since freeglut may draw once or twice for one configure change.
+// An expected frame that does not come within `timeout` seconds throws
+// std::runtime_error, so a test fails with a message instead of hanging.
+#pragma once
+
+#include "Image.h"
+#include "Process.h"
+#include "XSession.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+struct TarnikOptions {
+    std::vector<std::string> args;     // extra command-line arguments
+    Process::Environment env;          // extra environment variables
+    // Command put before the program, e.g. {"apitrace", "trace", "--output", path}.
+    std::vector<std::string> wrapper;
+    // Working directory, where the shaders are read from; empty means the build folder.
+    std::string workingDir;
+    std::string title = "Tarnik";      // the window to wait for
+    double timeout = 60;               // seconds to wait for a window, a frame or an exit
+    double settle = 0.3;               // quiet seconds that end start-up and resize
+};
+
+class TarnikApp {
+public:
+    // `program` is a file name in the build folder ("tarnik", "tarnik_start") or a path.
+    // Throws std::runtime_error, with the program's standard error, when it ends or shows
+    // no window before its first frame.
+    explicit TarnikApp(const std::string& program, TarnikOptions options = {});
+    ~TarnikApp();  // kills the program if it still runs
+
+    TarnikApp(const TarnikApp&) = delete;
+    TarnikApp& operator=(const TarnikApp&) = delete;
+
+    // Presses and releases a key (an X keysym name, see XSession::key) `times` times,
+    // waiting for its frames after each press. Not for the quit keys: use quit().
+    void press(const std::string& key, int times = 1);
+    // Drags with a button from the window centre by (dx, dy) pixels in `steps` steps.
+    void drag(int button, int dx, int dy, int steps = 10);
+    // Resizes the window and waits until its frames have settled.
+    void resize(int width, int height);
+    // The window's pixels now.
+    Image shot();
+
+    // Frames drawn since the window appeared.
+    int frames();
+    // Frames that arrive during the next `seconds` seconds; 0 means nothing was redrawn.
+    int framesDuring(double seconds);
+
+    // Presses a quit key and waits for the program to end; returns its exit status
+    // (-1 if it is still running after the time-out).
+    int quit(const std::string& key = "q");
+    // Waits for the program to end by itself; returns its exit status or -1.
+    int waitExit();
+
+    bool running() { return process_->running(); }
+    std::string stdoutText() const { return process_->stdoutText(); }
+    std::string stderrText() const { return process_->stderrText(); }
+
+    // For what the shortcuts above do not cover.
+    XSession& x() { return x_; }
+    Window window() const { return window_; }
+    Process& process() { return *process_; }
+    Geometry geometry() { return x_.geometry(window_); }
+
+private:
+    [[noreturn]] void fail(const std::string& what);
+    void waitForFrames(int count, const std::string& what);
+
+    TarnikOptions options_;
+    XSession x_;
+    std::unique_ptr<Process> process_;
+    Window window_ = 0;
+};
