@@ -29,7 +29,12 @@ V3 operator-(V3 a, V3 b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
 V3 operator*(double s, V3 a) { return {s * a.x, s * a.y, s * a.z}; }
 V3 operator-(V3 a) { return {-a.x, -a.y, -a.z}; }
 double length(V3 a) { return std::sqrt(a.x * a.x + a.y * a.y + a.z * a.z); }
-double distance(V3 a, V3 b) { return length(a - b); }
+// Not-a-number counts as infinitely far, so that no comparison lets it pass.
+double distance(V3 a, V3 b)
+{
+    const double d = length(a - b);
+    return std::isnan(d) ? HUGE_VAL : d;
+}
 
 // A 3 x 3 matrix, m[i] is row i; for a camera rotation the rows are u, v and n.
 struct M3 {
@@ -66,8 +71,10 @@ double maxDifference(const M3& a, const M3& b)
 {
     double d = 0;
     for (int i = 0; i < 3; ++i)
-        for (int j = 0; j < 3; ++j)
-            d = std::max(d, std::fabs(a.m[i][j] - b.m[i][j]));
+        for (int j = 0; j < 3; ++j) {
+            const double e = std::fabs(a.m[i][j] - b.m[i][j]);
+            d = std::isnan(e) ? HUGE_VAL : std::max(d, e);
+        }
     return d;
 }
 
@@ -86,7 +93,6 @@ M3 rotation(int axis, double degrees)
 }
 M3 rotateX(double degrees) { return rotation(0, degrees); }
 M3 rotateY(double degrees) { return rotation(1, degrees); }
-M3 rotateZ(double degrees) { return rotation(2, degrees); }
 
 V3 eyeOf(const CameraState& s) { return {s.eye.x, s.eye.y, s.eye.z}; }
 
@@ -130,7 +136,16 @@ std::string degrees(double value)
     return num(value) + (std::fabs(std::fabs(value) - 1) < 1e-9 ? " degree" : " degrees");
 }
 
-bool isRotation(const M3& r) { return maxDifference(r * transpose(r), M3()) < 1e-3; }
+bool isFinite(const M3& r)
+{
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j)
+            if (!std::isfinite(r.m[i][j]))
+                return false;
+    return true;
+}
+
+bool isRotation(const M3& r) { return isFinite(r) && maxDifference(r * transpose(r), M3()) < 1e-3; }
 
 // Describes a turn `delta` about the axes of `frame` ("the camera's", "the world's"):
 // "no turn", "a turn of 1 degree about the camera's x axis", "a turn of 12 degrees about
@@ -139,11 +154,13 @@ std::string describeTurn(const M3& delta, const std::string& frame)
 {
     if (!isRotation(delta))
         return "a change that is no rotation";
+    // The trace gives the cosine of the angle and the skew part twice its sine times the
+    // axis; atan2 of the two stays accurate for small angles too.
     const double trace = delta.m[0][0] + delta.m[1][1] + delta.m[2][2];
-    const double angle = std::acos(std::max(-1.0, std::min(1.0, (trace - 1) / 2))) * 180 / Pi;
+    V3 axis = {delta.m[2][1] - delta.m[1][2], delta.m[0][2] - delta.m[2][0], delta.m[1][0] - delta.m[0][1]};
+    const double angle = std::atan2(length(axis) / 2, (trace - 1) / 2) * 180 / Pi;
     if (angle < 0.01)
         return "no turn";
-    V3 axis = {delta.m[2][1] - delta.m[1][2], delta.m[0][2] - delta.m[2][0], delta.m[1][0] - delta.m[0][1]};
     if (length(axis) < 1e-9)  // a half turn: read the axis from the symmetric part instead
         axis = {std::sqrt(std::max(0.0, (delta.m[0][0] + 1) / 2)), std::sqrt(std::max(0.0, (delta.m[1][1] + 1) / 2)),
                 std::sqrt(std::max(0.0, (delta.m[2][2] + 1) / 2))};
@@ -175,6 +192,8 @@ std::string worldTurn(const CameraState& before, const CameraState& after)
 std::string eyeMove(const CameraState& before, const CameraState& after)
 {
     const V3 move = eyeOf(after) - eyeOf(before);
+    if (!std::isfinite(length(move)))
+        return "the eye at " + str(eyeOf(after));
     if (length(move) < PositionTolerance)
         return "the eye did not move";
     return "the eye moved by " + str(move) + " to " + str(eyeOf(after));
@@ -221,9 +240,9 @@ CheckResult checkUnchanged(const std::vector<CameraState>& s, const std::string&
     return checkEyeMove(s, {}, expected);
 }
 
-// The last action tumbles by `cameraTurn` about the camera's x axis and `worldTurn` about
-// the world's y axis: viewRotation becomes cameraTurn * viewRotation * worldTurn, and
-// `fixedPoint` (a world point taken from the state before) keeps its place in the view.
+// The last action tumbles by `xTurn` about the camera's x axis and `yTurn` about the world's
+// y axis: viewRotation becomes xTurn * viewRotation * yTurn, and the tumble point (the origin,
+// or the point ahead of the camera before the drag) keeps its place in the view.
 CheckResult checkTumble(const std::vector<CameraState>& s, const M3& xTurn, const M3& yTurn, bool aboutPointAhead,
                         const std::string& expected)
 {
@@ -237,13 +256,15 @@ CheckResult checkTumble(const std::vector<CameraState>& s, const M3& xTurn, cons
     const bool turned = maxDifference(rotationOf(after), expectedRotation) < RotationTolerance;
     const bool kept = distance(seenAfter, seenBefore) < PositionTolerance;
     const std::string point = aboutPointAhead ? "the point ahead " + str(fixedPoint) : "the origin";
-    std::string seen = xTurn.m[1][1] == 1 ? worldTurn(before, after) : cameraTurn(before, after);
+    // A pure sideways drag turns about the world's axis, so say what was seen in its terms.
+    const bool sideways = maxDifference(xTurn, M3()) == 0;
+    std::string seen = sideways ? worldTurn(before, after) : cameraTurn(before, after);
     seen += ", " + eyeMove(before, after) + ", and " + point +
             (kept ? " stayed in its place in the view"
                   : " moved in the view from " + str(seenBefore) + " to " + str(seenAfter) + " (eye coordinates)");
     if (turned && kept)
         return pass(seen);
-    return fail(expected + ", " + point + " keeping its place in the view (eye " +
+    return fail(expected + ", " + point + " keeping its place in the view (the eye moving to " +
                     str(fixedPoint - transpose(expectedRotation) * seenBefore) + ")",
                 seen);
 }
@@ -273,7 +294,7 @@ bool viewMatches(const mat4& uploaded, const mat4& expected)
     for (int i = 0; i < 4; ++i)
         for (int j = 0; j < 4; ++j) {
             const double tolerance = j == 3 ? PositionTolerance : RotationTolerance;
-            if (std::fabs(uploaded[i][j] - expected[i][j]) > tolerance)
+            if (!(std::fabs(uploaded[i][j] - expected[i][j]) <= tolerance))  // NaN never matches
                 return false;
         }
     return true;
@@ -288,7 +309,7 @@ CheckResult checkViewUploads(const std::vector<CameraState>& s, const std::vecto
                                      " to upload viewRotation * Translate(-eye) = " + matrixText(expectedView(s[i])) +
                                      " to model_view after the marker's matrix";
         if (!s[i].haveViewUpload)
-            return fail(expected, "no second upload to model_view in that frame");
+            return fail(expected, "no upload to model_view after the marker in that frame");
         if (viewMatches(s[i].viewUpload, expectedView(s[i])))
             continue;
         if (viewMatches(s[i].viewUpload, Translate(0, 0, -MarkerDistance)))
@@ -595,6 +616,24 @@ CameraState stateFromView(const mat4& view)
     return s;
 }
 
+bool viewFromFrame(const GlFrame& frame, double modelViewLocation, mat4& view)
+{
+    // The marker comes first: its cube and outline, then its three rods.
+    const int markerDraws = 5;
+    int draws = 0;
+    for (const GlCall& c : frame.calls) {
+        if (c.fake)
+            continue;
+        if (c.name == "glDrawArrays")
+            ++draws;
+        else if (draws >= markerDraws && c.name == "glUniformMatrix4fv" && c.number("location") == modelViewLocation) {
+            view = matrixFrom(c);
+            return true;
+        }
+    }
+    return false;
+}
+
 CameraRun traceRunner(const std::string& program, const std::vector<CameraAction>& actions)
 {
     CameraRun run;
@@ -624,18 +663,15 @@ CameraRun traceRunner(const std::string& program, const std::vector<CameraAction
         if (location < 0)
             throw std::runtime_error("the program looked up no uniform \"model_view\"");
 
-        // Each frame's view matrix: its second upload to model_view.
         const std::vector<GlFrame>& frames = trace.frames();
         const auto stateOfFrame = [&](long index) {
-            CameraState s;
             if (index < 0 || index >= long(frames.size()))
                 throw std::runtime_error("the trace holds " + std::to_string(frames.size()) + " frames, not frame " +
                                          std::to_string(index));
-            int uploads = 0;
-            for (const GlCall* c : frames[index].find("glUniformMatrix4fv"))
-                if (c->number("location") == location && ++uploads == 2)
-                    return stateFromView(matrixFrom(*c));
-            throw std::runtime_error("frame " + std::to_string(index) + " uploaded no view matrix to model_view");
+            mat4 view;
+            if (!viewFromFrame(frames[index], location, view))
+                throw std::runtime_error("frame " + std::to_string(index) + " uploaded no view matrix to model_view");
+            return stateFromView(view);
         };
         // Every input frame is one swap in the trace, so the frames before them are the
         // start-up frames, whatever their number.

@@ -21,10 +21,11 @@
 //
 // Two runners exist:
 //   - traceRunner (here): runs the program under apitrace and reads the view matrix the
-//     program uploads in each frame (the second upload to "model_view" in a frame, after
-//     the marker's Translate(0, 0, -30)). From that matrix [R | c] it takes viewRotation = R
-//     and eye = -R^-1 c (= -R^T c for a rotation). This is right for a program whose
-//     display is finished, such as tarnik.
+//     program uploads in each frame: the first upload to "model_view" after the marker's
+//     five draws (its cube, its outline and its three axis rods, all drawn with
+//     Translate(0, 0, -30) and the rods' own matrices). From that matrix [R | c] it takes
+//     viewRotation = R and eye = -R^-1 c (= -R^T c for a rotation). This is right for a
+//     program whose display is finished, such as tarnik; viewFromFrame() finds the matrix.
 //   - a probe runner (the exercise checker's): a test build of the student's program prints
 //     eye and viewRotation itself, so the state is right even while display is unfinished;
 //     it fills viewUpload from a trace or leaves haveViewUpload false.
@@ -56,6 +57,7 @@
 #include <vector>
 
 class TarnikApp;
+struct GlFrame;
 
 // The five functions of the application module that make the camera work.
 enum class CameraFunction { calcUVN, keySpecial, tumble, display, motion };
@@ -136,3 +138,7 @@ void perform(TarnikApp& app, const CameraAction& action);
 
 // The state of a program whose display uploads view = viewRotation * Translate(-eye).
 CameraState stateFromView(const mat4& view);
+
+// The view matrix of one traced frame: the first upload to the uniform at
+// `modelViewLocation` after the marker's five draws. False if the frame has none.
+bool viewFromFrame(const GlFrame& frame, double modelViewLocation, mat4& view);

@@ -13,6 +13,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -134,6 +136,15 @@ void GLAPIENTRY writeNoLog(GLuint, GLsizei, GLsizei* length, GLchar*) {
     }
 }
 
+// The child inherits this process's environment. In the sanitizer build
+// LeakSanitizer would list the suppressions it used after the messages under
+// test; turn that list off (other builds ignore the variable).
+void quietLeakSuppressions() {
+    const char* old = std::getenv("LSAN_OPTIONS");
+    const std::string quiet = "print_suppressions=0";
+    setenv("LSAN_OPTIONS", (old && *old ? std::string(old) + ":" + quiet : quiet).c_str(), 1);
+}
+
 [[noreturn]] void buildWithoutLogs(const std::string& vertexFile, const std::string& fragmentFile) {
     GlContext::get();
     realGetShaderiv = __glewGetShaderiv;
@@ -151,12 +162,14 @@ void GLAPIENTRY writeNoLog(GLuint, GLsizei, GLsizei* length, GLchar*) {
 
 TEST(InitShaderDisplayDeathTest, EmptyCompileLogGivesAnEmptyLine) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
+    quietLeakSuppressions();
     EXPECT_EXIT(buildWithoutLogs(buildFile("vertex.glsl"), testShader("undeclared.frag.glsl")),
                 ::testing::ExitedWithCode(1), ::testing::EndsWith("/undeclared.frag.glsl failed to compile:\n\n"));
 }
 
 TEST(InitShaderDisplayDeathTest, EmptyLinkLogGivesAnEmptyLine) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
+    quietLeakSuppressions();
     EXPECT_EXIT(buildWithoutLogs(testShader("no_vcolor.vert.glsl"), testShader("vec3_color.frag.glsl")),
                 ::testing::ExitedWithCode(1), ::testing::EndsWith("Shader program failed to link\n\n"));
 }

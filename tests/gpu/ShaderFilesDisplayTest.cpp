@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <functional>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -144,6 +145,17 @@ const ShaderCase Cases[] = {
      Outcome::Runs, nullptr},
 };
 
+// In the sanitizer build the tests run with the environment that keeps
+// Mesa's own allocations at exit from counting as leaks (see CMakeLists.txt),
+// and the programs inherit it. Matched suppressions would still be listed on
+// standard error at exit, after the messages under test; this turns the
+// list off. Other builds ignore the variable.
+Process::Environment programEnvironment() {
+    const char* old = std::getenv("LSAN_OPTIONS");
+    const std::string quiet = "print_suppressions=0";
+    return {{"LSAN_OPTIONS", old && *old ? std::string(old) + ":" + quiet : quiet}};
+}
+
 std::vector<std::string> lines(const std::string& text) {
     std::vector<std::string> out;
     std::string::size_type start = 0;
@@ -209,7 +221,7 @@ TEST_P(ShaderFilesDisplay, ReportsOrRuns) {
         return;
     }
 
-    Process program({dir_.file("tarnik")}, dir_.path());
+    Process program({dir_.file("tarnik")}, dir_.path(), programEnvironment());
     const int status = program.wait(ExitTimeout);
     if (status == -1) {
         program.kill();

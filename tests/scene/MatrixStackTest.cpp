@@ -39,6 +39,14 @@ TEST(MatrixStack, PopsInReverseOrderOfPushesWithTheValuesAtPushTime) {
     EXPECT_PRED_FORMAT2(sameBits, stack.popMatrix(), second);
     EXPECT_PRED_FORMAT2(sameBits, stack.popMatrix(), A);
     EXPECT_PRED_FORMAT2(sameMatrix, stack.popMatrix(), identity);  // the bottom
+
+    // The depth has no fixed limit.
+    for (int i = 0; i < 100; ++i) {
+        stack.pushMatrix(Translate(float(i), 0.0, 0.0));
+    }
+    for (int i = 99; i >= 0; --i) {
+        EXPECT_EQ(stack.popMatrix()[0][3], float(i));
+    }
 }
 
 // Whatever the depth before, loadIdentity leaves exactly one identity: the

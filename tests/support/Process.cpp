@@ -11,6 +11,7 @@
 #include <map>
 #include <sstream>
 #include <stdexcept>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -84,11 +85,15 @@ Process::Process(const std::vector<std::string>& argv, const std::string& workin
         envp.push_back(const_cast<char*>(e.c_str()));
     envp.push_back(nullptr);
 
+    const pid_t parent = getpid();
     pid_ = fork();
     if (pid_ < 0)
         throw std::runtime_error("Process: fork failed");
     if (pid_ == 0) {
         setpgid(0, 0);
+        prctl(PR_SET_PDEATHSIG, SIGKILL);  // never outlive the test
+        if (getppid() != parent)
+            _exit(127);
         const int in = open("/dev/null", O_RDONLY);
         const int out = open(stdoutPath_.c_str(), O_WRONLY | O_TRUNC);
         const int err = open(stderrPath_.c_str(), O_WRONLY | O_TRUNC);

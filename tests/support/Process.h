@@ -4,6 +4,7 @@
 // output and standard error go to temporary files (never pipes, so a chatty child can
 // never block on a full pipe). The child leads a process group of its own, so kill() also
 // ends anything it started (apitrace, for example, runs the traced program as its child).
+// The child is also killed if the process (strictly: the thread) that started it dies.
 //
 //     Process p({"./tarnik"}, "/path/to/build");
 //     int status = p.wait(10);                // exit code, 128+signal, or -1 on time-out

@@ -9,6 +9,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <stdexcept>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -62,6 +63,7 @@ VirtualDisplay::VirtualDisplay(double timeoutSeconds)
     if (pipe2(fds, O_CLOEXEC) != 0)
         throw std::runtime_error("VirtualDisplay: pipe failed");
 
+    const pid_t parent = getpid();
     pid_ = fork();
     if (pid_ < 0) {
         close(fds[0]);
@@ -77,6 +79,11 @@ VirtualDisplay::VirtualDisplay(double timeoutSeconds)
         dup2(devNull, STDOUT_FILENO);
         dup2(devNull, STDERR_FILENO);
         setpgid(0, 0);  // keep terminal signals meant for the test away from the server
+        // If the test process dies without running its destructors (a crash, or ctest
+        // ending it after a time-out), the server must not outlive it.
+        prctl(PR_SET_PDEATHSIG, SIGTERM);
+        if (getppid() != parent)
+            _exit(1);
         const std::string fd = std::to_string(fds[1]);
         execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24",
                "-nolisten", "tcp", "-noreset", static_cast<char*>(nullptr));

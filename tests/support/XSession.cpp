@@ -1,7 +1,6 @@
 #include "XSession.h"
 
 #include <X11/XKBlib.h>
-#include <X11/Xatom.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 #include <X11/extensions/Xdamage.h>
@@ -11,7 +10,6 @@
 #include <cmath>
 #include <poll.h>
 #include <stdexcept>
-#include <thread>
 
 namespace {
 
@@ -45,10 +43,17 @@ XSession::XSession()
         throw std::runtime_error("XSession: cannot open the X display (is DISPLAY set?)");
     XSetErrorHandler(ignoreXError);
     int event, error, major, minor;
+    const char* missing = nullptr;
     if (!XTestQueryExtension(display_, &event, &error, &major, &minor))
-        throw std::runtime_error("XSession: the X server has no XTEST extension");
-    if (!XDamageQueryExtension(display_, &damageEvent_, &error))
-        throw std::runtime_error("XSession: the X server has no DAMAGE extension");
+        missing = "XTEST";
+    // DAMAGE wants its version agreed on before any other request.
+    else if (!XDamageQueryExtension(display_, &damageEvent_, &error) ||
+             !XDamageQueryVersion(display_, &major, &minor))
+        missing = "DAMAGE";
+    if (missing) {
+        XCloseDisplay(display_);
+        throw std::runtime_error(std::string("XSession: the X server has no ") + missing + " extension");
+    }
 }
 
 XSession::~XSession()

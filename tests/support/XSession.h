@@ -7,12 +7,17 @@
 //
 // Frames are counted with the DAMAGE extension. Under Xvfb, Mesa's llvmpipe shows every
 // buffer swap by writing the whole back buffer into the window, and the server reports
-// each such write as one damage notification. That makes the count exact for frames
-// caused by input: each glutSwapBuffers() is one notification, nothing else adds any.
-// Two things done to the window itself are not exact, so callers should let them settle:
-//   - moving a window makes the server copy its old contents, one notification that is no
-//     frame (plus the frame the program draws for the newly exposed strip, if any);
+// each such write as one damage notification. So each glutSwapBuffers() is exactly one
+// notification, also when freeglut folds many input events into fewer frames; the
+// support tests check this against the glXSwapBuffers calls that apitrace records.
+// Two things done to the window itself need care:
+//   - moving a window makes the server copy its old contents: one notification that is
+//     no frame (plus the frame the program draws for a newly exposed strip, if any);
 //   - a resize makes freeglut draw one or two frames, depending on how its events batch.
+// So after a move or a resize, let the frames settle() before counting again.
+//
+// The connection replaces Xlib's default error handler (which ends the process) with one
+// that ignores errors; the handler is process-wide.
 //
 //     XSession x;
 //     x.watchNewWindows();                    // before the program starts

@@ -21,21 +21,21 @@ TarnikOptions mesaDebug() {
     return options;
 }
 
-class StartupDisplay : public ::testing::TestWithParam<const char*> {};
+class StartupGlErrorDisplay : public ::testing::TestWithParam<const char*> {};
 
 }  // namespace
 
-TEST_P(StartupDisplay, RaisesNoGlErrorUpToTheFirstFrame) {
+TEST_P(StartupGlErrorDisplay, RaisesNoGlErrorUpToTheFirstFrame) {
     VirtualDisplay display;
     TarnikApp app(GetParam(), mesaDebug());  // returns after the first frame
     EXPECT_EQ(app.stderrText(), "");
     EXPECT_EQ(app.quit("q"), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Programs, StartupDisplay, ::testing::Values("tarnik", "tarnik_start"),
+INSTANTIATE_TEST_SUITE_P(Programs, StartupGlErrorDisplay, ::testing::Values("tarnik", "tarnik_start"),
                          [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
 
-TEST(StartupErrorReportingDisplay, MesaDebugReportsAProvokedError) {
+TEST(StartupGlErrorDisplayCheck, MesaDebugReportsAProvokedError) {
     ScratchDir dir;
     std::filesystem::copy_file(buildFile("tarnik"), dir.file("tarnik"));
     writeBytes(dir.file("vertex.glsl"), readBytes(testShader("no_vcolor.vert.glsl")));

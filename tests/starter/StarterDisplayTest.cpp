@@ -1,0 +1,476 @@
+// StarterDisplayTest.cpp: tarnik_start, the starter, as its user meets it: the real
+// program on a private virtual X server, driven with real X key presses and mouse drags,
+// its pictures read back from the window and its OpenGL calls recorded with apitrace.
+//
+// The starter's camera never moves. It draws the world through the marker cube's matrix
+// Translate(0, 0, -30), so the world is seen from (0, 0, 30) looking along -z. Everything
+// else, the car above all, must behave as in tarnik, so several tests run both programs
+// through the same input and compare what they upload.
+#include "GlTrace.h"
+#include "Image.h"
+#include "TarnikApp.h"
+#include "VirtualDisplay.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <iterator>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+// ---------------------------------------------------------------------------
+// Matrices as the programs upload them (glUniformMatrix4fv with transpose GL_TRUE):
+// 16 numbers, the rows one after another; points are column vectors.
+// ---------------------------------------------------------------------------
+using Matrix = std::array<double, 16>;
+
+Matrix product(const Matrix& a, const Matrix& b) {
+    Matrix c{};
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j)
+            for (int k = 0; k < 4; ++k)
+                c[4 * i + j] += a[4 * i + k] * b[4 * k + j];
+    return c;
+}
+
+Matrix translation(double x, double y, double z) {
+    return {1, 0, 0, x, 0, 1, 0, y, 0, 0, 1, z, 0, 0, 0, 1};
+}
+
+Matrix scaling(double x, double y, double z) {
+    return {x, 0, 0, 0, 0, y, 0, 0, 0, 0, z, 0, 0, 0, 0, 1};
+}
+
+// The inverse of a view matrix, a rotation R followed by a translation c: [R^T | -R^T c].
+Matrix rigidInverse(const Matrix& m) {
+    Matrix inverse{};
+    for (int i = 0; i < 3; ++i) {
+        for (int j = 0; j < 3; ++j)
+            inverse[4 * i + j] = m[4 * j + i];
+        for (int k = 0; k < 3; ++k)
+            inverse[4 * i + 3] -= m[4 * k + i] * m[4 * k + 3];
+    }
+    inverse[15] = 1;
+    return inverse;
+}
+
+double maxDifference(const Matrix& a, const Matrix& b) {
+    double most = 0;
+    for (size_t i = 0; i < a.size(); ++i)
+        most = std::max(most, std::fabs(a[i] - b[i]));
+    return most;
+}
+
+std::string show(const Matrix& m) {
+    std::ostringstream out;
+    for (int i = 0; i < 4; ++i)
+        out << "\n  " << m[4 * i] << " " << m[4 * i + 1] << " " << m[4 * i + 2] << " " << m[4 * i + 3];
+    return out.str();
+}
+
+// apitrace prints 7 significant digits (up to 5e-7 relative). The own matrices below are
+// recovered through a view inverse and a product from numbers of up to about 45, which
+// puts them up to about 1e-5 off (6e-6 seen); a car or wheel step gone wrong by even a
+// thousandth is far more.
+const double ModelTolerance = 5e-5;
+
+const double CarStep = 0.17453292519943295;  // pi / 18, world units per f or b press
+
+// ---------------------------------------------------------------------------
+// The matrices of one frame
+// ---------------------------------------------------------------------------
+
+// The location the program got for a uniform, from its glGetUniformLocation call.
+int uniformLocation(const GlTrace& trace, const std::string& uniform) {
+    for (const GlCall* call : trace.find("glGetUniformLocation"))
+        if (call->text("name") == "\"" + uniform + "\"")
+            return std::stoi(call->result);
+    throw std::runtime_error("the program never looked up the uniform " + uniform);
+}
+
+struct Uploads {
+    std::vector<Matrix> modelView;   // in upload order
+    std::vector<Matrix> projection;
+};
+
+Uploads uploads(const GlTrace& trace, const GlFrame& frame) {
+    const int modelView = uniformLocation(trace, "model_view");
+    const int projection = uniformLocation(trace, "projection");
+    Uploads result;
+    for (const GlCall* call : frame.find("glUniformMatrix4fv")) {
+        const std::vector<double> numbers = call->numbers("value");
+        if (numbers.size() != 16)
+            throw std::runtime_error("not one 4 x 4 matrix: " + call->line);
+        Matrix m;
+        std::copy(numbers.begin(), numbers.end(), m.begin());
+        if (call->number("location") == modelView)
+            result.modelView.push_back(m);
+        else if (call->number("location") == projection)
+            result.projection.push_back(m);
+    }
+    return result;
+}
+
+// A frame uploads its model_view matrices in drawing order: first the marker cube and its
+// three rods, in eye coordinates; then the world's base matrix (the view, in tarnik); the
+// three world rods; the car, body first; the ground slab. Each world upload is the base
+// times the model's own matrix, so the base's inverse gives the own matrices back: where
+// the car and everything else stand in the world, whatever the camera does.
+const size_t MarkerUploads = 4;
+const size_t BodyModel = 4;  // among the own matrices: the base (identity), 3 rods, the body
+
+std::vector<Matrix> ownMatrices(const Uploads& u) {
+    if (u.modelView.size() <= MarkerUploads + BodyModel)
+        throw std::runtime_error("a frame with only " + std::to_string(u.modelView.size()) + " model_view uploads");
+    const Matrix unview = rigidInverse(u.modelView[MarkerUploads]);
+    std::vector<Matrix> own;
+    for (size_t i = MarkerUploads; i < u.modelView.size(); ++i)
+        own.push_back(product(unview, u.modelView[i]));
+    return own;
+}
+
+// Whether both frames show the same models in the same places; reports the first that
+// differs.
+bool sameModels(const std::vector<Matrix>& starter, const std::vector<Matrix>& tarnik, const std::string& when) {
+    if (starter.size() != tarnik.size()) {
+        ADD_FAILURE() << when << ": " << starter.size() << " models in tarnik_start, " << tarnik.size() << " in tarnik";
+        return false;
+    }
+    for (size_t i = 0; i < starter.size(); ++i)
+        if (maxDifference(starter[i], tarnik[i]) > ModelTolerance) {
+            ADD_FAILURE() << when << ", model " << i << " differs by " << maxDifference(starter[i], tarnik[i])
+                          << ": tarnik_start" << show(starter[i]) << "\ntarnik" << show(tarnik[i]);
+            return false;
+        }
+    return true;
+}
+
+// The calls that draw a frame, from its glClear to its buffer swap, as apitrace printed
+// them but without the call numbers.
+std::vector<std::string> drawingCalls(const GlFrame& frame) {
+    std::vector<std::string> calls;
+    for (const GlCall& call : frame.calls) {
+        if (call.fake)
+            continue;
+        if (call.name == "glClear")
+            calls.clear();
+        std::string text = call.name + "(";
+        for (const auto& [name, value] : call.args)
+            text += name + " = " + value + ", ";
+        calls.push_back(text + ")");
+    }
+    return calls;
+}
+
+// Empty when the two lists are equal, else where they first differ.
+std::string firstDifference(const std::vector<std::string>& a, const std::vector<std::string>& b) {
+    for (size_t i = 0; i < std::min(a.size(), b.size()); ++i)
+        if (a[i] != b[i])
+            return "call " + std::to_string(i) + ":\n  " + a[i] + "\n  " + b[i];
+    if (a.size() != b.size())
+        return std::to_string(a.size()) + " calls against " + std::to_string(b.size());
+    return "";
+}
+
+// ---------------------------------------------------------------------------
+// Running the programs
+// ---------------------------------------------------------------------------
+
+// A file name of this test process in the temporary folder, removed when it goes.
+class TempFile {
+public:
+    explicit TempFile(const std::string& name) {
+        const char* dir = std::getenv("TMPDIR");
+        path_ = std::string(dir && *dir ? dir : "/tmp") + "/tarnik-starter-" + std::to_string(getpid()) + "-" + name;
+        std::remove(path_.c_str());
+    }
+    ~TempFile() { std::remove(path_.c_str()); }
+    TempFile(const TempFile&) = delete;
+    TempFile& operator=(const TempFile&) = delete;
+    const std::string& path() const { return path_; }
+
+private:
+    std::string path_;
+};
+
+TarnikOptions options() {
+    TarnikOptions o;
+    o.timeout = 30;  // a missing frame fails the test after this many seconds
+    return o;
+}
+
+// Runs `program` under apitrace, lets `drive` work it, quits with q and returns the calls
+// the program made.
+GlTrace record(const std::string& program, const std::function<void(TarnikApp&)>& drive) {
+    TempFile trace(program + ".trace");
+    {
+        TarnikOptions o = options();
+        o.wrapper = {"apitrace", "trace", "--output", trace.path()};
+        TarnikApp app(program, o);
+        drive(app);
+        const int status = app.quit("q");
+        if (status != 0)
+            throw std::runtime_error(program + " exited with status " + std::to_string(status) + ":\n" + app.stderrText());
+    }
+    return GlTrace(trace.path());
+}
+
+const Pixel Background{128, 128, 128};  // the clear colour 0.5 grey, as 8-bit values
+const Pixel White{255, 255, 255};
+const Pixel Brown{153, 102, 76};        // the slab, (0.6, 0.4, 0.3)
+const Pixel Blue{0, 0, 255};            // the car body
+const Pixel LightBlue{128, 128, 255};   // the upper box, (0.5, 0.5, 1)
+const Pixel Green{0, 255, 0};
+const Pixel Red{255, 0, 0};
+
+}  // namespace
+
+// The first frame draws the world through the marker's matrix: every model the same as in
+// tarnik, only seen from (0, 0, 30) along -z instead of through tarnik's camera.
+TEST(StarterDisplay, FirstFrameDrawsTheWorldThroughTheMarkerMatrix) {
+    VirtualDisplay display;
+    const GlTrace starterTrace = record("tarnik_start", [](TarnikApp&) {});
+    const GlTrace tarnikTrace = record("tarnik", [](TarnikApp&) {});
+    ASSERT_FALSE(starterTrace.frames().empty());
+    ASSERT_FALSE(tarnikTrace.frames().empty());
+    const Uploads starter = uploads(starterTrace, starterTrace.frames().front());
+    const Uploads tarnik = uploads(tarnikTrace, tarnikTrace.frames().front());
+    ASSERT_EQ(starter.modelView.size(), tarnik.modelView.size());
+    ASSERT_GT(starter.modelView.size(), MarkerUploads + BodyModel);
+
+    // The same projection, and the same marker cube and rods in eye coordinates: exactly,
+    // since both programs compute them alike.
+    EXPECT_EQ(starter.projection, tarnik.projection);
+    for (size_t i = 0; i < MarkerUploads; ++i)
+        EXPECT_EQ(starter.modelView[i], tarnik.modelView[i]) << "marker upload " << i;
+
+    // The world's base is the marker's matrix (printed exactly), and every world upload is
+    // that matrix times the model's own matrix, the one tarnik shows through its camera.
+    const Matrix fromZ30 = translation(0, 0, -30);
+    EXPECT_EQ(starter.modelView[MarkerUploads], fromZ30) << show(starter.modelView[MarkerUploads]);
+    const std::vector<Matrix> tarnikModels = ownMatrices(tarnik);
+    for (size_t i = 0; i < tarnikModels.size(); ++i) {
+        const Matrix expected = product(fromZ30, tarnikModels[i]);
+        const Matrix& got = starter.modelView[MarkerUploads + i];
+        EXPECT_LE(maxDifference(got, expected), ModelTolerance)
+            << "world upload " << i << ":" << show(got) << "\nexpected" << show(expected);
+    }
+
+    // And the car stands at the origin: its body is the unit cube raised by 2 and
+    // stretched to 10 x 2 x 4.
+    EXPECT_LE(maxDifference(ownMatrices(starter)[BodyModel], product(translation(0, 2, 0), scaling(10, 2, 4))),
+              ModelTolerance);
+}
+
+// What the user sees first. Positions follow from the eye at (0, 0, 30), a 45 degree field
+// of view and 512 x 512 pixels (256 pixels for tan 22.5 degrees): the marker cube covers
+// rows and columns 246..266, the slab's top face lies in the eye's plane (row 256) and its
+// front edge at z = 10 reaches 6 rows lower; the car's front side, at z = 2, covers
+// columns 146..366, the body rows 190..234 and the upper box rows 146..189.
+// Colours are compared exactly: the shaders draw flat colours.
+TEST(StarterDisplay, FirstFrameShowsTheCarFromItsSideAndTheSlabEdgeOn) {
+    VirtualDisplay display;
+    TarnikApp app("tarnik_start", options());
+    const Image picture = app.shot();
+    ASSERT_EQ(picture.width, 512);
+    ASSERT_EQ(picture.height, 512);
+
+    struct Probe {
+        const char* what;
+        int x, y;
+        Pixel colour;
+    };
+    const Probe probes[] = {
+        {"marker cube above the slab", 250, 250, White},
+        {"marker cube below the slab", 250, 264, White},
+        {"slab, left", 16, 259, Brown},
+        {"slab, in front of the marker cube", 256, 259, Brown},
+        {"slab, right", 496, 259, Brown},
+        {"green y axis above the car", 256, 60, Green},
+        {"red x axis to the right, at eye level", 496, 255, Red},
+        {"no red axis to the left", 16, 255, Background},
+        {"body, middle", 256, 200, Blue},
+        {"body, left end", 160, 200, Blue},
+        {"body, right end", 352, 200, Blue},
+        {"upper box", 256, 168, LightBlue},
+        {"left of the upper box, above the body", 180, 168, Background},
+        {"right of the upper box, above the body", 332, 168, Background},
+        {"above the car", 200, 120, Background},
+    };
+    for (const Probe& p : probes)
+        EXPECT_EQ(picture.at(p.x, p.y), p.colour) << p.what << " at (" << p.x << ", " << p.y << ")";
+
+    // Seen edge-on, the slab is a thin strip: away from the car and the marker, every
+    // column is background except rows 255..262 (the red rod, the slab's top edge
+    // outline, its front face and its bottom outline).
+    for (int x : {8, 64, 120, 392, 448, 504}) {
+        int strayRows = 0, firstStray = -1;
+        for (int y = 0; y < picture.height; ++y)
+            if ((y < 255 || y > 262) && picture.at(x, y) != Background) {
+                if (strayRows++ == 0)
+                    firstStray = y;
+            }
+        EXPECT_EQ(strayRows, 0) << "column " << x << ", first at row " << firstStray << ": "
+                                << picture.at(x, firstStray);
+    }
+    EXPECT_EQ(app.quit("q"), 0);
+}
+
+// f and b change the same car state as in tarnik: after every press both programs upload
+// the same car (and world) matrices. r puts the starter's car back: the very same
+// frame and picture as at the start.
+TEST(StarterDisplay, FAndBDriveTheCarAsInTarnikAndRPutsItBack) {
+    VirtualDisplay display;
+    struct Presses {
+        const char* key;
+        int times;
+    };
+    const Presses presses[] = {{"f", 12}, {"b", 3}, {"r", 1}, {"b", 2}, {"f", 5}};
+    int frames = 0;
+    for (const Presses& p : presses)
+        frames += p.times;
+
+    std::vector<Image> starterShots;  // at the start, then after each row of presses
+    auto drive = [&](std::vector<Image>* shots) {
+        return [&presses, shots](TarnikApp& app) {
+            if (shots)
+                shots->push_back(app.shot());
+            for (const Presses& p : presses) {
+                app.press(p.key, p.times);
+                if (shots)
+                    shots->push_back(app.shot());
+            }
+        };
+    };
+    const GlTrace starterTrace = record("tarnik_start", drive(&starterShots));
+    const GlTrace tarnikTrace = record("tarnik", drive(nullptr));
+
+    // Each press drew one frame, the last ones of the trace.
+    const std::vector<GlFrame>& starterFrames = starterTrace.frames();
+    const std::vector<GlFrame>& tarnikFrames = tarnikTrace.frames();
+    ASSERT_GT(starterFrames.size(), size_t(frames));
+    ASSERT_GT(tarnikFrames.size(), size_t(frames));
+    size_t s = starterFrames.size() - frames, t = tarnikFrames.size() - frames;
+    double xLoc = 0;  // where the car should be, in double precision
+    size_t afterReset = 0;
+    bool same = true;  // stops at the first frame that differs: the rest would follow from it
+    for (const Presses& p : presses) {
+        for (int i = 1; i <= p.times && same; ++i, ++s, ++t) {
+            const std::string when = std::string(p.key) + " press " + std::to_string(i);
+            xLoc = p.key[0] == 'r' ? 0 : xLoc + (p.key[0] == 'f' ? -CarStep : CarStep);
+            const std::vector<Matrix> starterModels = ownMatrices(uploads(starterTrace, starterFrames[s]));
+            same = sameModels(starterModels, ownMatrices(uploads(tarnikTrace, tarnikFrames[t])), when);
+            EXPECT_NEAR(starterModels[BodyModel][3], xLoc, ModelTolerance) << when << ": the body's x";
+            if (p.key[0] == 'r')
+                afterReset = s;
+        }
+    }
+
+    // The frame after r draws with exactly the calls of the first frame.
+    ASSERT_GT(afterReset, 0u);
+    EXPECT_EQ(firstDifference(drawingCalls(starterFrames[afterReset]), drawingCalls(starterFrames.front())), "");
+    // In pictures: driving moved the car, r put it back, driving again moves it again.
+    ASSERT_EQ(starterShots.size(), std::size(presses) + 1);
+    EXPECT_GT(starterShots[1].countDifferent(starterShots[0]), 0) << "after f";
+    EXPECT_EQ(starterShots[3].countDifferent(starterShots[0]), 0) << "after r";
+    EXPECT_GT(starterShots[4].countDifferent(starterShots[0]), 0) << "after b";
+}
+
+// Every camera key and every drag redraws, one frame per key press and one per drag step,
+// and the picture stays what it was: the same pixels, drawn with the same calls. The same
+// input does move tarnik's camera, which shows that it reached the program.
+TEST(StarterDisplay, CameraKeysAndDragsRedrawAnUnchangedPicture) {
+    VirtualDisplay display;
+    struct Input {
+        const char* what;
+        const char* key;  // or nullptr for a drag
+        int button, dx, dy;
+        bool movesTarnik;
+    };
+    const int DragSteps = 10;
+    const Input inputs[] = {
+        {"Up arrow", "Up", 0, 0, 0, true},
+        {"Down arrow", "Down", 0, 0, 0, true},
+        {"Left arrow", "Left", 0, 0, 0, true},
+        {"Right arrow", "Right", 0, 0, 0, true},
+        {"Insert", "Insert", 0, 0, 0, true},
+        {"Page Up", "Prior", 0, 0, 0, true},
+        {"Page Down", "Next", 0, 0, 0, false},
+        {"Home", "Home", 0, 0, 0, true},
+        {"End", "End", 0, 0, 0, true},
+        {"t: tumble about the point ahead", "t", 0, 0, 0, false},
+        {"left drag right, about the point ahead", nullptr, LeftButton, 60, 0, true},
+        {"t: tumble about the origin", "t", 0, 0, 0, false},
+        {"left drag up, about the origin", nullptr, LeftButton, 0, -40, true},
+        {"middle drag down", nullptr, MiddleButton, 0, 40, true},
+        {"right drag", nullptr, RightButton, 30, -20, true},
+    };
+    auto apply = [&](TarnikApp& app, const Input& input) {
+        if (input.key) {
+            app.press(input.key);
+            return 1;
+        }
+        app.drag(input.button, input.dx, input.dy, DragSteps);
+        return DragSteps;
+    };
+
+    int frames = 0;
+    const GlTrace trace = record("tarnik_start", [&](TarnikApp& app) {
+        const Image start = app.shot();
+        for (const Input& input : inputs) {
+            const int before = app.frames();
+            const int expected = apply(app, input);
+            frames += expected;
+            EXPECT_EQ(app.frames() - before, expected) << input.what;
+            EXPECT_EQ(app.shot().countDifferent(start), 0) << input.what;
+        }
+        EXPECT_EQ(app.framesDuring(0.3), 0) << "frames after the last input";
+    });
+    ASSERT_GT(trace.frames().size(), size_t(frames));
+    const std::vector<std::string> first = drawingCalls(trace.frames().front());
+    for (size_t i = 1; i < trace.frames().size(); ++i)
+        EXPECT_EQ(firstDifference(drawingCalls(trace.frames()[i]), first), "") << "frame " << i;
+
+    TarnikApp tarnik("tarnik", options());
+    Image previous = tarnik.shot();
+    for (const Input& input : inputs) {
+        apply(tarnik, input);
+        const Image now = tarnik.shot();
+        if (input.movesTarnik)
+            EXPECT_GT(now.countDifferent(previous), 0) << "tarnik, " << input.what;
+        else
+            EXPECT_EQ(now.countDifferent(previous), 0) << "tarnik, " << input.what;
+        previous = now;
+    }
+    EXPECT_EQ(tarnik.quit("q"), 0);
+}
+
+// q, Q and Escape each end the starter with status 0, also after some driving, and what it
+// printed is tarnik's controls text, byte for byte.
+TEST(StarterDisplay, QuitKeysEndWithStatusZeroAfterPrintingTarniksControls) {
+    VirtualDisplay display;
+    std::string controls;
+    {
+        TarnikApp tarnik("tarnik", options());
+        ASSERT_EQ(tarnik.quit("q"), 0) << tarnik.stderrText();
+        controls = tarnik.stdoutText();
+    }
+    ASSERT_EQ(controls.rfind("\n\n************  Controls **************\n", 0), 0u) << controls;
+
+    for (const char* key : {"q", "Q", "Escape"}) {
+        TarnikApp starter("tarnik_start", options());
+        starter.press("f");
+        EXPECT_EQ(starter.quit(key), 0) << key << ": " << starter.stderrText();
+        EXPECT_EQ(starter.stdoutText(), controls) << key;
+    }
+}
