@@ -189,7 +189,11 @@ struct Pair {
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::map<std::string, double> ns = runBenchmarks(argc, argv, 15);
+    std::map<std::string, BenchResult> results = runBenchmarks(argc, argv, 15, 0.1);
+    std::map<std::string, double> ns;
+    for (const auto& [name, result] : results) {
+        ns[name] = result.cpuNs;
+    }
 
     const Pair pairs[] = {
         {"algebra: mat4 * mat4 (vs glm)", "Kovra_mat4_times_mat4", "glm_mat4_times_mat4", true},

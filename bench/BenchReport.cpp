@@ -29,12 +29,16 @@ public:
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs) {
             if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median") {
-                medians[run.run_name.str()] = run.GetAdjustedCPUTime() * nanosecondsPer(run.time_unit);
+                BenchResult& result = medians[run.run_name.function_name];
+                result.cpuNs = run.GetAdjustedCPUTime() * nanosecondsPer(run.time_unit);
+                for (const auto& [name, counter] : run.counters) {
+                    result.counters[name] = counter.value;
+                }
             }
         }
     }
 
-    std::map<std::string, double> medians;
+    std::map<std::string, BenchResult> medians;
 
 private:
     static double nanosecondsPer(benchmark::TimeUnit unit) {
@@ -49,9 +53,11 @@ private:
 
 }  // namespace
 
-std::map<std::string, double> runBenchmarks(int argc, char** argv, int repetitions) {
+std::map<std::string, BenchResult> runBenchmarks(int argc, char** argv, int repetitions,
+                                                double minSeconds) {
     std::string repeat = "--benchmark_repetitions=" + std::to_string(repetitions);
-    std::vector<char*> args = {argv[0], const_cast<char*>(repeat.c_str()),
+    std::string minTime = "--benchmark_min_time=" + std::to_string(minSeconds);
+    std::vector<char*> args = {argv[0], const_cast<char*>(repeat.c_str()), const_cast<char*>(minTime.c_str()),
                                const_cast<char*>("--benchmark_enable_random_interleaving=true"),
                                const_cast<char*>("--benchmark_report_aggregates_only=true")};
     for (int i = 1; i < argc; ++i) {

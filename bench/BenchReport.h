@@ -24,9 +24,17 @@ void printRow(const std::string& figure, const std::string& ours, const std::str
 // A number with `digits` digits after the point, followed by `unit` if given.
 std::string format(double value, int digits, const std::string& unit = "");
 
+// The median of one benchmark's repetitions.
+struct BenchResult {
+    double cpuNs = 0;                          // CPU time per iteration, nanoseconds
+    std::map<std::string, double> counters;    // the benchmark's own counters
+};
+
 // Runs the registered Google Benchmarks, repeated and in random order, so that
 // a slow spell of the machine hits ours and the reference alike. Google
-// Benchmark's report goes to standard error. Returns the median CPU time per
-// iteration, in nanoseconds, of every benchmark by name. Command-line options
-// (--benchmark_repetitions=..., --benchmark_filter=...) override the defaults.
-std::map<std::string, double> runBenchmarks(int argc, char** argv, int repetitions);
+// Benchmark's report goes to standard error. Returns the medians of every
+// benchmark by name. Each repetition runs for at least minSeconds.
+// Command-line options (--benchmark_repetitions=...,
+// --benchmark_filter=...) override the defaults.
+std::map<std::string, BenchResult> runBenchmarks(int argc, char** argv, int repetitions,
+                                                double minSeconds);

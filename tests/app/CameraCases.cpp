@@ -676,6 +676,9 @@ CameraRun traceRunner(const std::string& program, const std::vector<CameraAction
         // Every input frame is one swap in the trace, so the frames before them are the
         // start-up frames, whatever their number.
         const long startUp = long(frames.size()) - (inputFrames.empty() ? 0 : inputFrames.back());
+        if (std::getenv("TARNIK_DEBUG_FRAMES")) { std::fprintf(stderr, "DEBUGFRAMES trace %zu input %d :", frames.size(), inputFrames.empty() ? 0 : inputFrames.back());
+          for (size_t k = 0; k < frames.size(); ++k) { mat4 v; bool ok = viewFromFrame(frames[k], location, v); std::fprintf(stderr, " [%zu calls %zu: %s %.4f %.4f]", k, frames[k].calls.size(), ok ? "view" : "noview", ok ? v[0][0] : 0.0f, ok ? v[0][2] : 0.0f); }
+          std::fprintf(stderr, "\n"); }
         if (startUp < 1)
             throw std::runtime_error("the trace holds fewer frames than were seen on the screen");
         run.states.push_back(stateOfFrame(startUp - 1));

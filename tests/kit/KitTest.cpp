@@ -12,7 +12,6 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -136,17 +135,24 @@ std::string definition(const std::string& source, const std::string& head)
     return source.substr(start + 1, end + 2 - (start + 1));
 }
 
-// The function statuses in the check's table: "done", "missing" or "not done".
+// The function statuses in the check's table, from the rows that begin with a function's
+// name, its status ("done", "missing" or "not done") and the first case's result:
+//     keySpecial  done      pass   Up arrow
 std::map<std::string, std::string> statuses(const std::string& table)
 {
     std::map<std::string, std::string> found;
-    const std::regex row("^(calcUVN|keySpecial|tumble|motion|display) +(done|missing|not done) ");
     std::istringstream in(table);
-    for (std::string line; std::getline(in, line);) {
-        std::smatch m;
-        if (std::regex_search(line, m, row))
-            found[m[1]] = m[2];
-    }
+    for (std::string line; std::getline(in, line);)
+        for (const char* function : Functions) {
+            std::istringstream words(line);
+            std::string first, status, next;
+            words >> first >> status >> next;
+            if (first != function)
+                continue;
+            if (status == "not" && next == "done")
+                status = "not done";
+            found[function] = status;
+        }
     return found;
 }
 

@@ -48,29 +48,6 @@ std::string tracePath()
            std::to_string(++counter) + ".trace";
 }
 
-// The view matrix a frame uploaded. display uploads to model_view, in this order: the
-// marker's matrix, one matrix for each of the three rods of the marker's axis cross, and
-// then the view matrix, through which the world's axes, the car and the ground follow.
-mat4 viewUpload(const GlFrame& frame, double modelViewLocation)
-{
-    const int ViewUpload = 5;
-    int uploads = 0;
-    for (const GlCall* c : frame.find("glUniformMatrix4fv")) {
-        if (c->number("location") != modelViewLocation || ++uploads < ViewUpload)
-            continue;
-        const std::vector<double> v = c->numbers("value");
-        if (v.size() != 16 || c->text("transpose") != "GL_TRUE")
-            throw std::runtime_error("the view matrix was not uploaded as one row-major matrix: " + c->line);
-        mat4 m;
-        for (int i = 0; i < 4; ++i)
-            for (int j = 0; j < 4; ++j)
-                m[i][j] = GLfloat(v[4 * i + j]);
-        return m;
-    }
-    throw std::runtime_error("a frame made " + std::to_string(uploads) + " uploads to model_view, fewer than " +
-                             std::to_string(ViewUpload));
-}
-
 // Gives each state the view matrix of its frame (the probe counts frames from 1, the
 // trace from 0; each frame ends with one buffer swap in both).
 void addViewUploads(const std::string& path, const std::vector<int>& frameNumbers, CameraRun& run)
@@ -88,8 +65,8 @@ void addViewUploads(const std::string& path, const std::vector<int>& frameNumber
         if (index >= trace.frames().size())
             throw std::runtime_error("the trace holds " + std::to_string(trace.frames().size()) +
                                      " frames, not frame " + std::to_string(frameNumbers[i]));
-        run.states[i].viewUpload = viewUpload(trace.frames()[index], location);
-        run.states[i].haveViewUpload = true;
+        // The same reading of a frame as the trace runner's (CameraCases.h).
+        run.states[i].haveViewUpload = viewFromFrame(trace.frames()[index], location, run.states[i].viewUpload);
     }
 }
 
@@ -99,6 +76,7 @@ CameraRun run(const std::string& program, const std::vector<CameraAction>& actio
     const std::string path = traced ? tracePath() : "";
     try {
         TarnikOptions options;
+        options.timeout = 30;  // a student's program that hangs costs half a minute per case
         if (traced)
             options.wrapper = {"apitrace", "trace", "--output", path};
         std::vector<int> frameNumbers;  // the probe's frame number of each state

@@ -134,8 +134,10 @@ TEST(WireSteinerData, LibraryGridEdgeCases) {
     EXPECT_EQ(w.numVertices, 3200);
     // Cell (0, 0): v0, v1, v1, v2, v2, v3, v3, v0 with v0 = v3 = the origin.
     const float dr = 0.05f, dt = float(2 * 3.14159265358979323846 / 20);
-    const vec4 expected[8] = {origin, surfacePoint(dr, 0),  surfacePoint(dr, 0), surfacePoint(dr, dt),
-                              surfacePoint(dr, dt), origin, origin,              origin};
+    const vec4 expected[8] = {origin,
+                              surfacePoint(dr, 0), surfacePoint(dr, 0),
+                              surfacePoint(dr, dt), surfacePoint(dr, dt),
+                              origin, origin, origin};
     EXPECT_TRUE(sameVertices(w.points, expected, 8));
     EXPECT_PRED_FORMAT3(nearVec4, w.points[1], vec4(0, 0, 0.0499375, 1), 1e-7);
     for (int ti = 0; ti < 20; ++ti) {

@@ -91,8 +91,10 @@ TYPED_TEST(PrimitiveOnDisplay, UploadsPointsThenColorsIntoOneBuffer) {
         << "colour block";
 }
 
-// One draw() is one glDrawArrays of all vertices in the primitive's mode,
-// counted by the driver; afterwards no vertex array object is bound.
+// One draw() produces the primitive's triangles or lines, as the driver
+// counts them; afterwards no vertex array object is bound. (The count does
+// not tell a fan from a strip of the same length: the scene tests record
+// the glDrawArrays call itself, mode included.)
 TYPED_TEST(PrimitiveOnDisplay, DrawProducesItsPrimitivesAndUnbinds) {
     GlContext& gl = GlContext::get();
     typename TypeParam::Mesh mesh = TypeParam::make();

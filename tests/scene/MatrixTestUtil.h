@@ -32,7 +32,9 @@ inline mat4 rows(const float (&m)[4][4]) {
 
 inline ::testing::AssertionResult sameBits(const char* actualExpr, const char* expectedExpr,
                                            const mat4& actual, const mat4& expected) {
-    if (std::memcmp(static_cast<const GLfloat*>(actual), static_cast<const GLfloat*>(expected), 16 * sizeof(GLfloat)) == 0) {
+    const GLfloat* a = actual;
+    const GLfloat* b = expected;
+    if (std::memcmp(a, b, 16 * sizeof(GLfloat)) == 0) {
         return ::testing::AssertionSuccess();
     }
     return ::testing::AssertionFailure() << actualExpr << " is " << text(actual)

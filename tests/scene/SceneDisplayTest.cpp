@@ -10,7 +10,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <vector>
 
 // The scene globals, as app/main.cpp defines them.
@@ -164,11 +163,15 @@ std::vector<Draw> drawCar(Car& car, mat4& mv, int* uploads = nullptr) {
                 EXPECT_EQ(call.location, GLint(model_view));
                 EXPECT_EQ(call.count, 1);
                 EXPECT_EQ(call.transpose, GL_TRUE);
-                std::memcpy(static_cast<GLfloat*>(state.modelView), call.values.data(), 16 * sizeof(GLfloat));
+                for (int i = 0; i < 16; ++i) {
+                    state.modelView[i / 4][i % 4] = call.values[i];  // row-major, as uploaded
+                }
                 matrices++;
                 break;
             case RecordedCall::DrawArrays: draws.push_back(state); break;
-            case RecordedCall::GenVertexArrays: ADD_FAILURE() << "drawCar made a vertex array"; break;
+            case RecordedCall::GenVertexArrays:
+                ADD_FAILURE() << "drawCar made a vertex array";
+                break;
         }
     }
     if (uploads != nullptr) {

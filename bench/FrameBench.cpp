@@ -1,0 +1,237 @@
+// FrameBench: how much of a frame's CPU work is our own code.
+//
+// A frame here is what a mouse drag causes in the running program: one
+// motion() step of a left drag (a tumble) followed by the display() it asks
+// for. The program's own motion() and display() are compiled in (see
+// AppModule.h), in a window opened as tarnik's main() opens it, under a
+// private Xvfb. Two benchmarks time that frame:
+//
+//   frame_real_driver  every GL and GLUT call goes to the real driver
+//                      (Mesa's llvmpipe), and glFinish() waits until the
+//                      frame is drawn. CPU time of the whole process, so
+//                      that llvmpipe's drawing threads count too.
+//   frame_our_code     the same frame with the GL and GLUT calls that
+//                      display() and motion() make switched to functions
+//                      that do nothing: what is left is our code alone
+//                      (matrix products, the matrix stack, the car and the
+//                      shape library), including the standard library calls
+//                      it makes (sin and cos, the stack's deque).
+//
+// Our share of the frame is the ratio of the two. Both also count the heap
+// allocations made with operator new while the frame runs; with the GL calls
+// switched off, every one of them would be ours.
+//
+// How the calls are switched: the GLEW entry points are function pointers,
+// which are simply set to the do-nothing functions and back. The entry points
+// of OpenGL 1.1 (glClear, glDrawArrays) and GLUT's functions are plain
+// symbols; the program is linked with --wrap for them (see CMakeLists.txt),
+// so that calls from our code reach the __wrap_ functions below, which pass
+// them on to the real ones (__real_) unless the switch is off.
+#include "AppModule.h"
+#include "BenchReport.h"
+
+#include "VirtualDisplay.h"
+
+#include <GL/freeglut.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <iostream>
+#include <new>
+#include <thread>
+#include <unistd.h>
+
+// ---------------------------------------------------------------------------
+// Counting operator new: every allocation of C++ code in this process.
+// ---------------------------------------------------------------------------
+namespace {
+long allocations = 0;
+}
+
+void* operator new(std::size_t size) {
+    ++allocations;
+    if (void* p = std::malloc(size == 0 ? 1 : size)) {
+        return p;
+    }
+    throw std::bad_alloc();
+}
+void* operator new[](std::size_t size) { return operator new(size); }
+// GCC cannot see that this free() matches the malloc() in operator new above.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+void operator delete(void* p) noexcept { std::free(p); }
+#pragma GCC diagnostic pop
+void operator delete[](void* p) noexcept { operator delete(p); }
+void operator delete(void* p, std::size_t) noexcept { operator delete(p); }
+void operator delete[](void* p, std::size_t) noexcept { operator delete(p); }
+
+// ---------------------------------------------------------------------------
+// The switch between the real driver and the do-nothing functions.
+// ---------------------------------------------------------------------------
+namespace {
+bool driverOn = true;
+}
+
+extern "C" {
+void __real_glClear(GLbitfield mask);
+void __real_glDrawArrays(GLenum mode, GLint first, GLsizei count);
+void __real_glutSwapBuffers();
+void __real_glutPostRedisplay();
+
+void __wrap_glClear(GLbitfield mask) {
+    if (driverOn) __real_glClear(mask);
+}
+void __wrap_glDrawArrays(GLenum mode, GLint first, GLsizei count) {
+    if (driverOn) __real_glDrawArrays(mode, first, count);
+}
+void __wrap_glutSwapBuffers() {
+    if (driverOn) __real_glutSwapBuffers();
+}
+void __wrap_glutPostRedisplay() {
+    if (driverOn) __real_glutPostRedisplay();
+}
+}
+
+namespace {
+
+void GLAPIENTRY noUniformMatrix4fv(GLint, GLsizei, GLboolean, const GLfloat*) {}
+void GLAPIENTRY noUniform4fv(GLint, GLsizei, const GLfloat*) {}
+void GLAPIENTRY noBindVertexArray(GLuint) {}
+
+// The GLEW entry points that display() and motion() use, as GLEW loaded them.
+struct GlewEntryPoints {
+    PFNGLUNIFORMMATRIX4FVPROC uniformMatrix4fv;
+    PFNGLUNIFORM4FVPROC uniform4fv;
+    PFNGLBINDVERTEXARRAYPROC bindVertexArray;
+};
+GlewEntryPoints realDriver;
+
+void switchDriver(bool on) {
+    driverOn = on;
+    __glewUniformMatrix4fv = on ? realDriver.uniformMatrix4fv : noUniformMatrix4fv;
+    __glewUniform4fv = on ? realDriver.uniform4fv : noUniform4fv;
+    __glewBindVertexArray = on ? realDriver.bindVertexArray : noBindVertexArray;
+}
+
+// ---------------------------------------------------------------------------
+// The frame
+// ---------------------------------------------------------------------------
+
+// One step of a left drag that goes one pixel right and back, over and over:
+// each step tumbles the view by half a degree.
+struct Drag {
+    int x = 256;
+    void start() { mouse(GLUT_LEFT_BUTTON, GLUT_DOWN, x, 256); }
+    void step() {
+        x = (x == 256) ? 257 : 256;
+        motion(x, 256);
+    }
+};
+
+void countAllocations(benchmark::State& state, long before) {
+    state.counters["allocs_per_frame"] =
+        benchmark::Counter(double(allocations - before), benchmark::Counter::kAvgIterations);
+}
+
+void frame_real_driver(benchmark::State& state) {
+    switchDriver(true);
+    Drag drag;
+    drag.start();
+    long before = allocations;
+    for (auto _ : state) {
+        drag.step();
+        display();
+        glFinish();
+    }
+    countAllocations(state, before);
+}
+
+void frame_our_code(benchmark::State& state) {
+    switchDriver(false);
+    Drag drag;
+    drag.start();
+    long before = allocations;
+    for (auto _ : state) {
+        drag.step();
+        display();
+    }
+    countAllocations(state, before);
+    switchDriver(true);
+}
+
+BENCHMARK(frame_real_driver)->MeasureProcessCPUTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(frame_our_code)->MeasureProcessCPUTime()->Unit(benchmark::kMicrosecond);
+
+// Opens the window and builds the scene the way tarnik's main() does, then
+// lets GLUT handle the first events (the window's mapping, reshape and first
+// frame) without entering its loop.
+void openTarnikWindow(char* programName) {
+    int argc = 1;
+    char* argv[] = {programName, nullptr};
+    glutInit(&argc, argv);
+    glutInitDisplayMode(GLUT_RGBA | GLUT_DOUBLE | GLUT_DEPTH);
+    glutInitWindowSize(512, 512);
+    glutInitContextVersion(3, 2);
+    glutInitContextProfile(GLUT_CORE_PROFILE);
+    glutCreateWindow("Tarnik");
+    glewExperimental = GL_TRUE;
+    glewInit();
+    realDriver = {__glewUniformMatrix4fv, __glewUniform4fv, __glewBindVertexArray};
+
+    init();
+    glutDisplayFunc(display);
+    glutMouseFunc(mouse);
+    glutMotionFunc(motion);
+    glutReshapeFunc(reshape);
+    for (int i = 0; i < 50; ++i) {
+        glutMainLoopEvent();
+        std::this_thread::sleep_for(std::chrono::milliseconds(4));
+    }
+}
+
+// Runs f with standard output sent to /dev/null: init() prints the controls,
+// and standard output is where the table goes.
+template <typename F>
+void withoutStdout(F f) {
+    std::fflush(stdout);
+    int saved = dup(1);
+    int devNull = open("/dev/null", O_WRONLY);
+    dup2(devNull, 1);
+    close(devNull);
+    f();
+    std::cout.flush();
+    std::fflush(stdout);
+    dup2(saved, 1);
+    close(saved);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    VirtualDisplay xvfb;
+    // init() reads the shaders from the working directory, like tarnik.
+    if (chdir(TARNIK_BUILD_DIR) != 0) {
+        std::perror(TARNIK_BUILD_DIR);
+        return 1;
+    }
+    withoutStdout([&] { openTarnikWindow(argv[0]); });
+
+    std::map<std::string, BenchResult> results = runBenchmarks(argc, argv, 9, 0.3);
+    const BenchResult& whole = results["frame_real_driver"];
+    const BenchResult& ours = results["frame_our_code"];
+    double share = 100.0 * ours.cpuNs / whole.cpuNs;
+    printRow("frame: our code's share of a drag frame (CPU)", format(ours.cpuNs / 1000.0, 2, "us"),
+             format(whole.cpuNs / 1000.0, 1, "us"), format(share, 3, "%"), "<= 5 %",
+             share <= 5.0 ? "yes" : "no");
+    double ourAllocations = ours.counters.at("allocs_per_frame");
+    printRow("frame: heap allocations per frame by our code", format(ourAllocations, 2),
+             format(whole.counters.at("allocs_per_frame"), 2) + " (whole frame)", "-", "0",
+             ourAllocations == 0.0 ? "yes" : "no");
+
+    // Close freeglut's connection while the X server still runs; its exit
+    // handler would otherwise find the server gone and end with status 1.
+    glutExit();
+    return 0;
+}
