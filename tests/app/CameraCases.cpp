@@ -579,6 +579,26 @@ CheckResult runCase(const CameraCase& cameraCase, const std::string& program, co
     return cameraCase.check(run.states);
 }
 
+void waitForFirstPicture(TarnikApp& app)
+{
+    const auto drawn = [&] {
+        const Image picture = app.shot();
+        for (const auto& [x, y] : {std::pair{0, 0}, {picture.width - 1, 0}, {0, picture.height - 1},
+                                   {picture.width - 1, picture.height - 1}}) {
+            const Pixel p = picture.at(x, y);
+            if (p.r != p.g || p.g != p.b || (p.r != 127 && p.r != 128))
+                return false;
+        }
+        return true;
+    };
+    const double timeout = 60;
+    while (!drawn())
+        if (!app.x().waitFrames(app.window(), app.frames() + 1, timeout))
+            throw std::runtime_error("the program showed no grey background within " + std::to_string(int(timeout)) +
+                                     " seconds");
+    app.x().settle(app.window(), 0.3, timeout);
+}
+
 void perform(TarnikApp& app, const CameraAction& action)
 {
     if (action.kind == CameraAction::Key)
@@ -644,6 +664,7 @@ CameraRun traceRunner(const std::string& program, const std::vector<CameraAction
         std::vector<int> inputFrames;  // frames drawn for input, counted after each action
         {
             TarnikApp app(program, options);
+            waitForFirstPicture(app);
             const int startFrames = app.frames();
             for (const CameraAction& action : actions) {
                 perform(app, action);
@@ -676,9 +697,6 @@ CameraRun traceRunner(const std::string& program, const std::vector<CameraAction
         // Every input frame is one swap in the trace, so the frames before them are the
         // start-up frames, whatever their number.
         const long startUp = long(frames.size()) - (inputFrames.empty() ? 0 : inputFrames.back());
-        if (std::getenv("TARNIK_DEBUG_FRAMES")) { std::fprintf(stderr, "DEBUGFRAMES trace %zu input %d :", frames.size(), inputFrames.empty() ? 0 : inputFrames.back());
-          for (size_t k = 0; k < frames.size(); ++k) { mat4 v; bool ok = viewFromFrame(frames[k], location, v); std::fprintf(stderr, " [%zu calls %zu: %s %.4f %.4f]", k, frames[k].calls.size(), ok ? "view" : "noview", ok ? v[0][0] : 0.0f, ok ? v[0][2] : 0.0f); }
-          std::fprintf(stderr, "\n"); }
         if (startUp < 1)
             throw std::runtime_error("the trace holds fewer frames than were seen on the screen");
         run.states.push_back(stateOfFrame(startUp - 1));

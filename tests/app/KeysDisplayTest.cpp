@@ -1,6 +1,7 @@
 // The keyboard of tarnik, seen from outside: the car keys, the camera keys as the picture
 // shows them, the reset, and the keys that only redraw. The camera keys' exact effect on
 // eye and viewRotation is checked by the camera cases (CameraCaseDisplayTest.cpp).
+#include "CameraCases.h"
 #include "TracedTarnik.h"
 #include "VirtualDisplay.h"
 
@@ -78,6 +79,7 @@ TEST_F(KeysDisplay, FAndBDriveTheCarAndTurnItsWheels)
 TEST_F(KeysDisplay, CameraKeysMoveThePictureTheirWay)
 {
     TarnikApp app("tarnik");
+    waitForFirstPicture(app);
     const Image start = app.shot();
     const Blob before = blob(start, BodyBlue);
     ASSERT_GT(before.count, 1000);

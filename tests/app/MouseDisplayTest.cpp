@@ -1,6 +1,7 @@
 // The mouse drags of tarnik as the picture shows them. Their exact effect on eye and
 // viewRotation (and the tumble about the origin or the marker's point) is checked by the
 // camera cases (CameraCaseDisplayTest.cpp).
+#include "CameraCases.h"
 #include "TracedTarnik.h"
 #include "VirtualDisplay.h"
 
@@ -17,6 +18,7 @@ TEST(MouseDisplay, PanAndZoomDragsMoveThePictureWithTheMouse)
 {
     VirtualDisplay display;
     TarnikApp app("tarnik");
+    waitForFirstPicture(app);
     const Image start = app.shot();
     const Blob before = blob(start, BodyBlue);
 

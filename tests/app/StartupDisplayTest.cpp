@@ -1,5 +1,6 @@
 // Start-up, the window and the end of tarnik: the window and its context, the printed
 // controls, the quit keys, resizing, and a whole session without a GL error.
+#include "CameraCases.h"
 #include "TracedTarnik.h"
 #include "VirtualDisplay.h"
 
@@ -113,6 +114,7 @@ TEST_P(QuitKeyDisplay, EndsWithStatusZeroAndNoFurtherFrame)
 {
     const std::string key = GetParam();
     TarnikApp app("tarnik");
+    waitForFirstPicture(app);
     XSession& x = app.x();
     // freeglut reports Shift to the special-key callback, which redraws: let that frame
     // come first.
@@ -171,6 +173,7 @@ TEST_F(StartupDisplay, WholeSessionCausesNoGlError)
     TarnikOptions options;
     options.env = {{"MESA_DEBUG", "1"}};
     TarnikApp app("tarnik", options);
+    waitForFirstPicture(app);
     for (const char* key : {"f", "b", "t", "F", "Up", "Down", "Left", "Right", "Insert", "Prior", "Next", "Home",
                             "End", "r"})
         app.press(key);

@@ -29,6 +29,7 @@ TracedTarnik::TracedTarnik(TarnikOptions options, const std::string& program) : 
 {
     options.wrapper = {"apitrace", "trace", "--output", path_};
     app_ = std::make_unique<TarnikApp>(program, options);
+    waitForFirstPicture(*app_);
     startFrames_ = app_->frames();
 }
 

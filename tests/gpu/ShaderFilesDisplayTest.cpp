@@ -4,11 +4,12 @@
 //
 // A case that must fail is checked for its exact lines on standard error,
 // exit status 1 (not a signal, not a hang) and nothing at all on standard
-// output: the controls text is printed only after the program is built. A
+// output: the controls text comes only after the shader program is built. A
 // case that must run is checked for its first frame, the controls text and
 // a clean quit with q.
 #include "ShaderFiles.h"
 
+#include "ControlsText.h"
 #include "Process.h"
 #include "TarnikApp.h"
 #include "VirtualDisplay.h"
@@ -23,7 +24,6 @@
 namespace {
 
 const double ExitTimeout = 60;  // seconds; only a hang comes near it
-const char* const ControlsHeading = "************  Controls **************";
 
 enum class Outcome { ReadFails, CompileFails, LinkFails, Runs };
 
@@ -215,8 +215,8 @@ TEST_P(ShaderFilesDisplay, ReportsOrRuns) {
         TarnikOptions options;
         options.workingDir = dir_.path();
         TarnikApp app(dir_.file("tarnik"), options);  // throws unless it draws a first frame
+        EXPECT_TRUE(waitForControls(app)) << "standard output:\n" << app.stdoutText();
         EXPECT_EQ(app.stderrText(), "");
-        EXPECT_NE(app.stdoutText().find(ControlsHeading), std::string::npos) << app.stdoutText();
         EXPECT_EQ(app.quit("q"), 0);
         return;
     }

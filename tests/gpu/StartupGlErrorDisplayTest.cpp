@@ -1,13 +1,17 @@
 // Start-up of the real programs raises no GL error.
 //
 // With MESA_DEBUG set, Mesa writes "Mesa: User error: ..." to standard error
-// for every GL error it records, so a clean standard error up to the first
-// frame means that window set-up, the shader program, the lookups, every
-// mesh upload and the first frame raised none. The second test shows that
-// the switch works: a vertex shader without vColor makes each mesh's colour
-// attribute set-up fail, and Mesa says so.
+// for every GL error it records, so a clean standard error means that window
+// set-up, the shader program, the lookups, every mesh upload and the frames
+// raised none. To be sure whole frames were drawn after start-up, the test
+// waits for the controls text (the end of start-up) and then for the frame
+// of one more key press: r, which resets what is still in its start state.
+//
+// The second test shows that the switch works: a vertex shader without
+// vColor makes every mesh's colour attribute set-up fail, and Mesa says so.
 #include "ShaderFiles.h"
 
+#include "ControlsText.h"
 #include "TarnikApp.h"
 #include "VirtualDisplay.h"
 
@@ -25,9 +29,11 @@ class StartupGlErrorDisplay : public ::testing::TestWithParam<const char*> {};
 
 }  // namespace
 
-TEST_P(StartupGlErrorDisplay, RaisesNoGlErrorUpToTheFirstFrame) {
+TEST_P(StartupGlErrorDisplay, RaisesNoGlErrorInStartUpAndFirstFrames) {
     VirtualDisplay display;
-    TarnikApp app(GetParam(), mesaDebug());  // returns after the first frame
+    TarnikApp app(GetParam(), mesaDebug());
+    ASSERT_TRUE(waitForControls(app)) << app.stderrText();
+    app.press("r");
     EXPECT_EQ(app.stderrText(), "");
     EXPECT_EQ(app.quit("q"), 0);
 }
@@ -45,6 +51,7 @@ TEST(StartupGlErrorDisplayCheck, MesaDebugReportsAProvokedError) {
     TarnikOptions options = mesaDebug();
     options.workingDir = dir.path();
     TarnikApp app(dir.file("tarnik"), options);
+    ASSERT_TRUE(waitForControls(app)) << app.stderrText();
     const std::string err = app.stderrText();
     EXPECT_NE(err.find("Mesa: User error: GL_INVALID_VALUE in glEnableVertexAttribArray"), std::string::npos)
         << err;

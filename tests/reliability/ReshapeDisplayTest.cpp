@@ -126,6 +126,11 @@ struct ZeroSize {
     int width, height;
 };
 
+// For readable test names and failure messages.
+[[maybe_unused]] void PrintTo(const ZeroSize& size, std::ostream* out) {
+    *out << size.width << " x " << size.height;
+}
+
 class ReshapeDisplay : public ::testing::TestWithParam<ZeroSize> {};
 
 }  // namespace

@@ -13,7 +13,8 @@
 //     does), and standard error stays empty;
 //   - r restores the exact start state: the same picture as at the start, and
 //     a left drag from there gives the same picture as the same drag did from
-//     the start (so the tumble point is the origin again, too).
+//     the start. The soak leaves the tumble point switched to the marker
+//     cube before that r, so the drag also shows that r switched it back.
 //
 // The window is made 256 x 256 first: the soak is about input, and frames of
 // a quarter of the size let twice as many events into the time.
@@ -25,6 +26,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <random>
 #include <string>
 #include <vector>
@@ -32,8 +34,8 @@
 namespace {
 
 const unsigned Seed = 20240607;
-const int Events = 3000;           // key presses, drags and clicks in all
-const double TimeBudgetSeconds = 40;  // stop earlier than Events if this runs out
+const int Events = 3000;              // key presses, drags and clicks in all
+const double TimeBudgetSeconds = 30;  // stop before Events if this runs out
 
 // X keysym names and how often each is drawn, relative to the others. No
 // quit key: q, Q and Escape end the program.
@@ -50,6 +52,10 @@ const Key Keys[] = {
     {"Delete", 1}, {"F", 1}, {"B", 1}, {"R", 1}, {"T", 1},
 };
 
+// Buttons 4 and 5 are the wheel, 6 and 7 the sideways wheel, 8 and 9 back
+// and forward: tarnik ignores them all.
+const int FirstIgnoredButton = 4, LastIgnoredButton = 9;
+
 class Soak {
 public:
     Soak(TarnikApp& app, unsigned seed) : app_(app), random_(seed) {
@@ -59,12 +65,13 @@ public:
         expectedFrames_ = app_.frames();
     }
 
-    // One random event: a key press (70 %), a drag (20 %) or a click of a
-    // wheel or extra button (10 %).
+    // One random event: a key press (70 %), a drag (20 %) or a click of an
+    // ignored button (10 %).
     void event() {
         const int kind = pick(100);
         if (kind < 70) {
-            pressKey();
+            std::discrete_distribution<int> which(weights_.begin(), weights_.end());
+            press(Keys[which(random_)].name);
         } else if (kind < 90) {
             drag();
         } else {
@@ -72,48 +79,51 @@ public:
         }
     }
 
+    // Presses a key and keeps count of its frames and of the tumble point.
+    void press(const std::string& key) {
+        // A shifted key draws twice: freeglut also reports Shift itself.
+        expectedFrames_ += app_.x().needsShift(key) ? 2 : 1;
+        app_.press(key);
+        if (key == "t") {
+            tumblePointAhead = !tumblePointAhead;
+        } else if (key == "r") {
+            tumblePointAhead = false;
+        }
+        ++keys;
+    }
+
     int expectedFrames() const { return expectedFrames_; }
+    bool tumblePointAhead = false;  // t pressed an odd number of times since r
     int keys = 0, drags = 0, dragSteps = 0, ignoredClicks = 0;
 
 private:
     int pick(int n) { return std::uniform_int_distribution<int>(0, n - 1)(random_); }
     int point() { return pick(256); }
 
-    void pressKey() {
-        std::discrete_distribution<int> which(weights_.begin(), weights_.end());
-        const std::string key = Keys[which(random_)].name;
-        // A shifted key draws twice: freeglut also reports Shift itself.
-        expectedFrames_ += app_.x().needsShift(key) ? 2 : 1;
-        app_.press(key);
-        ++keys;
-    }
-
     // A drag with the left, middle or right button, from one random point to
-    // another, in 1 to 6 steps; now and then a wheel or extra button is
-    // clicked in between, which must change nothing.
+    // another, in 1 to 6 steps; now and then an ignored button is clicked
+    // between two steps.
     void drag() {
         const int button = 1 + pick(3);
         const int x0 = point(), y0 = point(), x1 = point(), y1 = point();
         const int steps = 1 + pick(6);
-        Window w = app_.window();
-        const int sent = app_.x().drag(w, button, x0, y0, x1, y1, steps, [&] {
+        const Window w = app_.window();
+        dragSteps += app_.x().drag(w, button, x0, y0, x1, y1, steps, [&] {
             ++expectedFrames_;
             ASSERT_TRUE(app_.x().waitFrames(w, expectedFrames_, 30)) << "no frame for a drag step";
             if (pick(4) == 0) {
                 clickIgnoredButton(-1, -1);
             }
         });
-        dragSteps += sent;
         ++drags;
     }
 
-    // Buttons 4 and 5 are the wheel, 6 and 7 the sideways wheel, 8 and 9
-    // back and forward. At (x, y), or where the pointer is for x < 0.
+    // At (x, y), or where the pointer is for x < 0.
     void clickIgnoredButton(int x, int y) {
         if (x >= 0) {
             app_.x().mouseMove(app_.window(), x, y);  // no button held: nothing to draw
         }
-        const int button = 4 + pick(6);
+        const int button = FirstIgnoredButton + pick(LastIgnoredButton - FirstIgnoredButton + 1);
         app_.x().buttonDown(button);
         app_.x().buttonUp(button);
         ++ignoredClicks;
@@ -144,17 +154,17 @@ TEST(SoakDisplay, RandomKeysAndDragsKeepItDrawingAndRRestoresTheStart) {
     using Clock = std::chrono::steady_clock;
     const auto deadline = Clock::now() + std::chrono::duration<double>(TimeBudgetSeconds);
     int sent = 0;
-    while (sent < Events && Clock::now() < deadline) {
+    while (sent < Events && Clock::now() < deadline && !::testing::Test::HasFatalFailure()) {
         soak.event();
         ++sent;
-        if (::testing::Test::HasFatalFailure()) {
-            break;
-        }
     }
     ASSERT_FALSE(::testing::Test::HasFatalFailure());
-    std::printf("soak (seed %u): %d events: %d keys, %d drags (%d steps), %d wheel and extra clicks\n",
-                Seed, sent, soak.keys, soak.drags, soak.dragSteps, soak.ignoredClicks);
+    std::printf("soak (seed %u): %d events: %d keys, %d drags (%d steps), %d ignored clicks\n", Seed,
+                sent, soak.keys, soak.drags, soak.dragSteps, soak.ignoredClicks);
     ASSERT_TRUE(app.running());
+    if (!soak.tumblePointAhead) {
+        soak.press("t");
+    }
 
     // Every frame was caused by a key or a drag step, and none by anything else.
     app.x().settle(app.window(), 0.3, 30);
@@ -166,5 +176,43 @@ TEST(SoakDisplay, RandomKeysAndDragsKeepItDrawingAndRRestoresTheStart) {
     EXPECT_TRUE(samePicture(app.shot(), tumbled, "soak-tumble-after-reset"));
 
     EXPECT_EQ(app.stderrText(), "");
+    EXPECT_EQ(app.quit("q"), 0);
+}
+
+// The soak only sees that ignored buttons draw nothing; this shows that they
+// change nothing either, even in the middle of a drag, where a wrongly
+// handled press would switch the drag's action or move its anchor.
+TEST(SoakDisplay, IgnoredButtonsChangeNothingEvenInTheMiddleOfADrag) {
+    VirtualDisplay display;
+    TarnikApp app("tarnik");
+    const Window w = app.window();
+
+    // Each drag from the start state, in six steps of six pixels, with the
+    // button clicked (or not, for button 0) before every step.
+    auto dragWithClicks = [&](int dragButton, int clicked) {
+        app.press("r");
+        int expected = app.frames();
+        app.x().drag(w, dragButton, 200, 200, 236, 236, 6, [&] {
+            ASSERT_TRUE(app.x().waitFrames(w, ++expected, 30));
+            if (clicked != 0) {
+                app.x().buttonDown(clicked);
+                app.x().buttonUp(clicked);
+            }
+        });
+        app.x().settle(w, 0.2, 30);
+        EXPECT_EQ(app.frames(), expected) << "a click of button " << clicked << " drew a frame";
+        return app.shot();
+    };
+
+    for (int dragButton : {LeftButton, MiddleButton, RightButton}) {
+        const Image plain = dragWithClicks(dragButton, 0);
+        for (int clicked = FirstIgnoredButton; clicked <= LastIgnoredButton; ++clicked) {
+            SCOPED_TRACE("drag with button " + std::to_string(dragButton) + ", clicks of button " +
+                         std::to_string(clicked));
+            EXPECT_TRUE(samePicture(dragWithClicks(dragButton, clicked), plain,
+                                    "drag" + std::to_string(dragButton) + "-click" +
+                                        std::to_string(clicked)));
+        }
+    }
     EXPECT_EQ(app.quit("q"), 0);
 }

@@ -31,21 +31,20 @@
 
 struct GlCall {
     unsigned long callNumber = 0;  // apitrace's call number
-    std::string name;          // e.g. "glDrawArrays"
+    std::string name;              // e.g. "glDrawArrays"
     std::vector<std::pair<std::string, std::string>> args;  // (name, raw value text)
-    std::string result;        // raw text after " = ", empty for void calls
-    bool fake = false;         // added by apitrace, not called by the program
+    std::string result;            // raw text after " = ", empty for void calls
+    bool fake = false;             // added by apitrace, not called by the program
+    std::string line;              // the line as apitrace printed it, for messages
 
     bool has(const std::string& arg) const;
-    // Raw text of an argument, e.g. "GL_TRIANGLES", "{1, 0, 0, 1}", "&\"vPosition\"".
+    // Raw text of an argument, e.g. "GL_TRIANGLES", "{1, 0, 0, 1}", "\"vPosition\"".
     // Throws std::out_of_range when the call has no such argument.
     const std::string& text(const std::string& arg) const;
     // The argument as one number ("location = 2", "params = &228"); throws if not numeric.
     double number(const std::string& arg) const;
     // The numbers of an array argument, "value = {1, 0, 0, 1}"; throws if one is not numeric.
     std::vector<double> numbers(const std::string& arg) const;
-    // The line as apitrace printed it, for failure messages.
-    std::string line;
 };
 
 struct GlFrame {

@@ -1,0 +1,91 @@
+// A short scripted session of the real program under valgrind's memcheck.
+//
+// memcheck watches every memory access of the whole process: reads of freed
+// or unallocated memory, uninitialised values that decide anything, bad
+// frees, and at exit the blocks nobody points to any more. The session
+// exercises all of tarnik's code paths once (start-up, the keys, the three
+// drags, the t and r keys, a resize, quitting with q, which runs the static
+// destructors) and must end with no error and no definitely lost block.
+//
+// What valgrind.supp hides comes from the driver and the X libraries only
+// (see there); a fault in our own code is never suppressed, even when it
+// surfaces inside the driver (for example a bad pointer handed to a GL call
+// shows up with our function in its stack, outside the suppressed patterns).
+//
+// Mesa's llvmpipe is slow under valgrind, so the session is small and the
+// window is made small before it. Skipped in the sanitizer build: valgrind
+// cannot run programs built with AddressSanitizer.
+#include "TarnikApp.h"
+#include "VirtualDisplay.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <unistd.h>
+
+#ifndef TARNIK_VALGRIND_SUPPRESSIONS
+#error "TARNIK_VALGRIND_SUPPRESSIONS must name valgrind.supp (tests/reliability/CMakeLists.txt sets it)"
+#endif
+
+namespace {
+
+bool sanitizerBuild() {
+#if defined(TARNIK_SANITIZER_BUILD) || defined(__SANITIZE_ADDRESS__)
+    return true;
+#else
+    return false;
+#endif
+}
+
+std::string readFile(const std::string& path) {
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+}  // namespace
+
+TEST(MemcheckDisplay, ScriptedSessionHasNoErrorAndNoDefiniteLeak) {
+    if (sanitizerBuild()) {
+        GTEST_SKIP() << "valgrind cannot run programs built with AddressSanitizer";
+    }
+    const std::string log =
+        ::testing::TempDir() + "tarnik-memcheck-" + std::to_string(getpid()) + ".log";
+    VirtualDisplay display;
+    TarnikOptions options;
+    options.wrapper = {"valgrind",
+                       "--tool=memcheck",
+                       "--error-exitcode=99",
+                       "--leak-check=full",
+                       "--show-leak-kinds=definite",
+                       "--errors-for-leak-kinds=definite",
+                       // Name the driver's frames even after it is unloaded at exit,
+                       // so that its leaks can be suppressed by library.
+                       "--keep-debuginfo=yes",
+                       "--num-callers=40",
+                       "--suppressions=" TARNIK_VALGRIND_SUPPRESSIONS,
+                       "--log-file=" + log};
+    options.timeout = 180;  // start-up alone takes several seconds under valgrind
+    TarnikApp app("tarnik", options);
+
+    app.resize(128, 128);
+    app.press("f", 2);
+    app.press("b");
+    app.press("Up");
+    app.press("Insert");
+    app.press("Home");
+    app.press("t");
+    app.drag(LeftButton, 12, 6, 3);
+    app.drag(MiddleButton, 0, 8, 2);
+    app.drag(RightButton, 8, 0, 2);
+    app.press("r");
+    const int status = app.quit("q");
+
+    const std::string report = readFile(log);
+    EXPECT_EQ(status, 0) << "memcheck's report:\n" << report;
+    EXPECT_NE(report.find("ERROR SUMMARY: 0 errors"), std::string::npos) << report;
+    EXPECT_NE(report.find("definitely lost: 0 bytes"), std::string::npos) << report;
+}
