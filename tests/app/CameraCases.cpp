@@ -581,10 +581,13 @@ CheckResult runCase(const CameraCase& cameraCase, const std::string& program, co
 
 void waitForFirstPicture(TarnikApp& app)
 {
+    // Near the corners, not on them: the program may leave the strip along the top and
+    // left edges, which moving the window into view uncovered, as it was.
+    const int inset = 4;
     const auto drawn = [&] {
         const Image picture = app.shot();
-        for (const auto& [x, y] : {std::pair{0, 0}, {picture.width - 1, 0}, {0, picture.height - 1},
-                                   {picture.width - 1, picture.height - 1}}) {
+        const int right = picture.width - 1 - inset, bottom = picture.height - 1 - inset;
+        for (const auto& [x, y] : {std::pair{inset, inset}, {right, inset}, {inset, bottom}, {right, bottom}}) {
             const Pixel p = picture.at(x, y);
             if (p.r != p.g || p.g != p.b || (p.r != 127 && p.r != 128))
                 return false;

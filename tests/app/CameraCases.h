@@ -136,8 +136,8 @@ CameraRun traceRunner(const std::string& program, const std::vector<CameraAction
 // Performs one action on a running program and waits for the frames it causes.
 void perform(TarnikApp& app, const CameraAction& action);
 
-// Waits until the program has really drawn its first frame (every corner of the window
-// shows the grey it clears to) and its frames have settled. TarnikApp takes the first
+// Waits until the program has really drawn its first frame (the window shows the grey it
+// clears to near each corner) and its frames have settled. TarnikApp takes the first
 // damage report of the window for the first frame, but on a busy machine that report can
 // come before the program has drawn anything (seen about once in a hundred runs under
 // "ctest -j": the first swap came only after the first key press). Call it right after

@@ -92,14 +92,16 @@ TEST_F(StartupDisplay, OpensTarnik512x512WithA32CoreContextAndClearsToGrey)
     EXPECT_GE(versionNumber(version), 32) << version;
     EXPECT_NE(version.find("Core Profile"), std::string::npos) << version;
 
-    // The first frame clears to mid grey; the corners show nothing but the background.
+    // The first frame clears to mid grey; the corners show nothing but the background
+    // (looked at a few pixels in: the program need not redraw the edge strip that moving
+    // the window into view uncovered).
     const GlFrame& first = run.trace().frames().at(0);
     const std::vector<const GlCall*> clearColor = first.find("glClearColor");
     ASSERT_EQ(clearColor.size(), 1u);
     EXPECT_EQ(clearColor[0]->number("red"), 0.5);
     EXPECT_EQ(clearColor[0]->number("green"), 0.5);
     EXPECT_EQ(clearColor[0]->number("blue"), 0.5);
-    for (const auto& [x, y] : {std::pair{0, 0}, {511, 0}, {0, 511}, {511, 511}})
+    for (const auto& [x, y] : {std::pair{4, 4}, {507, 4}, {4, 507}, {507, 507}})
         EXPECT_TRUE(isGrey(picture.at(x, y))) << "(" << x << ", " << y << ") is " << picture.at(x, y);
 }
 

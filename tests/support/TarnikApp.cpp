@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <stdexcept>
 
+#include <unistd.h>
+
 #ifndef TARNIK_BUILD_DIR
 #error "TARNIK_BUILD_DIR must name the build folder (the tarnik_testsupport target sets it)"
 #endif
@@ -33,7 +35,7 @@ void addSanitizerEnvironment(Process::Environment& env)
 {
     appendOption(env, "LD_PRELOAD", TARNIK_MESA_DRIVER);
     appendOption(env, "ASAN_OPTIONS", "verify_asan_link_order=0");
-    appendOption(env, "LSAN_OPTIONS", "suppressions=" TARNIK_LSAN_SUPPRESSIONS);
+    appendOption(env, "LSAN_OPTIONS", "suppressions=" TARNIK_LSAN_SUPPRESSIONS ":print_suppressions=0");
 }
 
 #else
@@ -69,6 +71,17 @@ TarnikApp::TarnikApp(const std::string& program, TarnikOptions options)
     }
     if (!x_.waitViewable(window_, options_.timeout))
         fail("never showed its window");
+    // Only a program that has finished its set-up draws; waiting for its text first keeps
+    // anything else the window may show meanwhile from passing for the first frame.
+    for (double waited = 0; !options_.readyText.empty(); waited += 0.02) {
+        if (process_->stdoutText().find(options_.readyText) != std::string::npos)
+            break;
+        if (!process_->running())
+            fail("ended before it was set up");
+        if (waited > options_.timeout)
+            fail("never printed \"" + options_.readyText + "\"");
+        usleep(20000);
+    }
     waitForFrames(1, "first frame");
 
     // Without a window manager freeglut leaves the window at (-1, -1), one pixel off the

@@ -35,6 +35,9 @@ struct TarnikOptions {
     // Working directory, where the shaders are read from; empty means the build folder.
     std::string workingDir;
     std::string title = "Tarnik";      // the window to wait for
+    // Text the program prints on standard output once it is set up, before its event loop
+    // draws the first frame (the controls' last line); empty: do not wait for any text.
+    std::string readyText = "in front of camera. Starts at origin.";
     double timeout = 60;               // seconds to wait for a window, a frame or an exit
     double settle = 0.3;               // quiet seconds that end start-up and resize
 };
