@@ -8,8 +8,8 @@
 //
 // The camera is a position `eye` and a rotation `viewRotation` whose rows
 // are the camera's own axes: u (right), v (up) and n (backwards: the camera
-// looks along -n). Each frame views the world through
-//     viewRotation * Translate(-eye).
+// looks along -n). Each frame views the world through the view matrix built
+// from the two.
 #include "Kovra.h"
 
 #include "Car.h"

@@ -6,8 +6,12 @@
 // the middle of a drag) is sent through the X server, in a bounded time.
 // Afterwards:
 //   - it has kept answering and drawing: every key press and every drag step
-//     was followed by its frame (TarnikApp waits for each one), and no other
-//     input drew anything: wheel clicks, presses and releases draw no frame;
+//     was followed by its frame (TarnikApp waits for each one), and nothing
+//     else drew a frame. A frame that an ignored click asked for could merge
+//     with the frame of the event after it, so every eighth click on its own
+//     is followed by a short quiet wait that must see no frame; the test
+//     IgnoredButtonsChangeNothingEvenInTheMiddleOfADrag below checks them
+//     fully;
 //   - it raised no GL error: with MESA_DEBUG set, Mesa reports every GL error
 //     on standard error ("Mesa: User error: ..."; the gpu tests show that it
 //     does), and standard error stays empty;
@@ -118,7 +122,7 @@ private:
         ++drags;
     }
 
-    // At (x, y), or where the pointer is for x < 0.
+    // At (x, y), or where the pointer is for x < 0 (in a drag).
     void clickIgnoredButton(int x, int y) {
         if (x >= 0) {
             app_.x().mouseMove(app_.window(), x, y);  // no button held: nothing to draw
@@ -127,6 +131,9 @@ private:
         app_.x().buttonDown(button);
         app_.x().buttonUp(button);
         ++ignoredClicks;
+        if (x >= 0 && pick(8) == 0) {
+            EXPECT_EQ(app_.framesDuring(0.05), 0) << "a click of button " << button << " drew a frame";
+        }
     }
 
     TarnikApp& app_;
