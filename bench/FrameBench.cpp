@@ -18,8 +18,8 @@
 //                      it makes (sin and cos, the stack's deque).
 //
 // Our share of the frame is the ratio of the two. Both also count the heap
-// allocations made with operator new while the frame runs; with the GL calls
-// switched off, every one of them would be ours.
+// allocations made with operator new while the frame runs (our code allocates
+// with nothing else); with the GL calls switched off, every one counted is ours.
 //
 // How the calls are switched: the GLEW entry points are function pointers,
 // which are simply set to the do-nothing functions and back. The entry points
@@ -226,9 +226,8 @@ int main(int argc, char** argv) {
              format(whole.cpuNs / 1000.0, 1, "us"), format(share, 3, "%"), "<= 5 %",
              share <= 5.0 ? "yes" : "no");
     double ourAllocations = ours.counters.at("allocs_per_frame");
-    printRow("frame: heap allocations per frame by our code", format(ourAllocations, 2),
-             format(whole.counters.at("allocs_per_frame"), 2) + " (whole frame)", "-", "0",
-             ourAllocations == 0.0 ? "yes" : "no");
+    printRow("frame: heap allocations per frame by our code", format(ourAllocations, 2), "-", "-",
+             "0", ourAllocations == 0.0 ? "yes" : "no");
 
     // Close freeglut's connection while the X server still runs; its exit
     // handler would otherwise find the server gone and end with status 1.

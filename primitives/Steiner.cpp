@@ -18,15 +18,10 @@ Steiner::Steiner(int rDivisions, int tDivisions) : vao(0) {
     int index = 0;
     for (int ri = 0; ri < rDivisions; ri++) {
         for (int ti = 0; ti < tDivisions; ti++) {
-            float r0 = ri * dr, r1 = (ri + 1) * dr;
-            float t0 = ti * dt, t1 = (ti + 1) * dt;
-            vec4 v0 = steinerPoint(r0, t0);
-            vec4 v1 = steinerPoint(r1, t0);
-            vec4 v2 = steinerPoint(r1, t1);
-            vec4 v3 = steinerPoint(r0, t1);
+            SteinerCell c = steinerCell(ri, ti, dr, dt);
             vec4 color = ((ri + ti) % 2 == 0) ? yellow : red;
 
-            const vec4 corners[6] = {v0, v2, v1, v0, v3, v2};
+            const vec4 corners[6] = {c.v0, c.v2, c.v1, c.v0, c.v3, c.v2};
             for (const vec4& corner : corners) {
                 points[index] = corner;
                 colors[index] = color;

@@ -33,4 +33,17 @@ inline vec4 steinerPoint(float r, float t) {
 inline float steinerRadiusStep(int rDivisions) { return float(1.0 / rDivisions); }
 inline float steinerAngleStep(int tDivisions) { return float(6.283185307179586 / tDivisions); }
 
+// The four corners of grid cell (ri, ti), named as in the sketch of Steiner.h:
+// v0 = S(r_ri, t_ti), v1 = S(r_ri+1, t_ti), v2 = S(r_ri+1, t_ti+1), v3 = S(r_ri, t_ti+1).
+struct SteinerCell {
+    vec4 v0, v1, v2, v3;
+};
+
+inline SteinerCell steinerCell(int ri, int ti, float dr, float dt) {
+    float r0 = ri * dr, r1 = (ri + 1) * dr;
+    float t0 = ti * dt, t1 = (ti + 1) * dt;
+    return SteinerCell{steinerPoint(r0, t0), steinerPoint(r1, t0),
+                       steinerPoint(r1, t1), steinerPoint(r0, t1)};
+}
+
 #endif  // STEINERSURFACE_H

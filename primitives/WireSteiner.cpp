@@ -17,14 +17,9 @@ WireSteiner::WireSteiner(int rDivisions, int tDivisions) : vao(0) {
     int index = 0;
     for (int ri = 0; ri < rDivisions; ri++) {
         for (int ti = 0; ti < tDivisions; ti++) {
-            float r0 = ri * dr, r1 = (ri + 1) * dr;
-            float t0 = ti * dt, t1 = (ti + 1) * dt;
-            vec4 v0 = steinerPoint(r0, t0);
-            vec4 v1 = steinerPoint(r1, t0);
-            vec4 v2 = steinerPoint(r1, t1);
-            vec4 v3 = steinerPoint(r0, t1);
+            SteinerCell c = steinerCell(ri, ti, dr, dt);
 
-            const vec4 ends[8] = {v0, v1, v1, v2, v2, v3, v3, v0};
+            const vec4 ends[8] = {c.v0, c.v1, c.v1, c.v2, c.v2, c.v3, c.v3, c.v0};
             for (const vec4& end : ends) {
                 points[index] = end;
                 colors[index] = black;

@@ -235,9 +235,15 @@ CheckResult checkEyeMove(const std::vector<CameraState>& s, V3 move, const std::
     return fail(expected + " (to " + str(eyeOf(before) + move) + "), the view not turning", seen);
 }
 
+// The last action changes neither the eye nor the rotation.
 CheckResult checkUnchanged(const std::vector<CameraState>& s, const std::string& expected)
 {
-    return checkEyeMove(s, {}, expected);
+    const CameraState& before = s[s.size() - 2];
+    const CameraState& after = s.back();
+    const bool same = distance(eyeOf(after), eyeOf(before)) < PositionTolerance &&
+                      maxDifference(rotationOf(after), rotationOf(before)) < RotationTolerance;
+    const std::string seen = eyeMove(before, after) + " and " + cameraTurn(before, after);
+    return same ? pass(seen) : fail(expected, seen);
 }
 
 // The last action tumbles by `xTurn` about the camera's x axis and `yTurn` about the world's
@@ -307,7 +313,7 @@ CheckResult checkViewUploads(const std::vector<CameraState>& s, const std::vecto
         const std::string when = i == 0 ? "at start-up" : "after " + actions[i - 1].describe();
         const std::string expected = "the frame " + when +
                                      " to upload viewRotation * Translate(-eye) = " + matrixText(expectedView(s[i])) +
-                                     " to model_view after the marker's matrix";
+                                     " to model_view after the marker's draws";
         if (!s[i].haveViewUpload)
             return fail(expected, "no upload to model_view after the marker in that frame");
         if (viewMatches(s[i].viewUpload, expectedView(s[i])))
@@ -595,10 +601,16 @@ void waitForFirstPicture(TarnikApp& app)
         return true;
     };
     const double timeout = 60;
-    while (!drawn())
-        if (!app.x().waitFrames(app.window(), app.frames() + 1, timeout))
+    for (;;) {
+        // Count first: a frame that comes while the picture is read is then waited for
+        // no longer, whether the picture caught it or not.
+        const int seen = app.frames();
+        if (drawn())
+            break;
+        if (!app.x().waitFrames(app.window(), seen + 1, timeout))
             throw std::runtime_error("the program showed no grey background within " + std::to_string(int(timeout)) +
                                      " seconds");
+    }
     app.x().settle(app.window(), 0.3, timeout);
 }
 

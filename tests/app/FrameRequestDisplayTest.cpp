@@ -14,7 +14,6 @@ TEST(FrameRequestDisplay, OneFramePerKeyAndPerMotionEventNoneForButtonsAlone)
     TracedTarnik run;
     TarnikApp& app = run.app();
     XSession& x = app.x();
-    EXPECT_EQ(app.framesDuring(0.3), 0) << "frames without input";
 
     // press() and drag() wait for the frames they expect; any extra frame shows in the
     // total at the end.
@@ -40,7 +39,7 @@ TEST(FrameRequestDisplay, OneFramePerKeyAndPerMotionEventNoneForButtonsAlone)
         x.buttonDown(button);
         x.buttonUp(button);
     }
-    EXPECT_EQ(app.framesDuring(0.5), 0) << "frames for buttons alone";
+    EXPECT_EQ(app.framesDuring(0.5), 0) << "frames for buttons alone, or without input";
     EXPECT_EQ(run.mark(), expected);
     app.press("Next");  // redraws only: shows that the clicks changed nothing
     const int after = run.mark();

@@ -80,9 +80,9 @@ TEST(SceneDisplay, FirstFrameDrawsTheSceneInOrderAndShowsIt)
     // The frame skeleton: clear, projection, the scene, unbind, swap (glutSwapBuffers
     // flushes, then swaps).
     std::vector<const GlCall*> calls;
-    for (const GlCall& c : run.frame(start).calls)
-        if (!c.fake && c.name.rfind("glX", 0) != 0 && c.name != "glFlush")
-            calls.push_back(&c);
+    for (const GlCall* c : run.displayCalls(start))
+        if (c->name.rfind("glX", 0) != 0 && c->name != "glFlush")
+            calls.push_back(c);
     ASSERT_GE(calls.size(), 3u);
     EXPECT_EQ(calls.front()->name, "glClear");
     EXPECT_EQ(calls.front()->text("mask"), "GL_DEPTH_BUFFER_BIT | GL_COLOR_BUFFER_BIT");

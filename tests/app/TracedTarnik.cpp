@@ -82,9 +82,8 @@ std::vector<Draw> TracedTarnik::draws(int mark) const
     const double modelView = location("model_view"), modelColor = location("model_color");
     std::vector<Draw> found;
     Draw state;
-    for (const GlCall& c : frame(mark).calls) {
-        if (c.fake)
-            continue;
+    for (const GlCall* call : displayCalls(mark)) {
+        const GlCall& c = *call;
         if (c.name == "glUniformMatrix4fv" && c.number("location") == modelView) {
             state.modelView = uploadedMatrix(c);
         } else if (c.name == "glUniform4fv" && c.number("location") == modelColor) {
@@ -129,12 +128,26 @@ mat4 TracedTarnik::projection(int mark) const
     throw std::runtime_error("TracedTarnik: the frame uploaded no projection");
 }
 
+std::vector<const GlCall*> TracedTarnik::displayCalls(int mark) const
+{
+    const std::vector<GlCall>& calls = frame(mark).calls;
+    size_t first = 0;
+    for (size_t i = 0; i < calls.size(); ++i)
+        if (calls[i].name == "glClear")
+            first = i;
+    std::vector<const GlCall*> found;
+    for (size_t i = first; i < calls.size(); ++i)
+        if (!calls[i].fake)
+            found.push_back(&calls[i]);
+    return found;
+}
+
 std::vector<std::string> TracedTarnik::drawing(int mark) const
 {
     std::vector<std::string> lines;
-    for (const GlCall& c : frame(mark).calls)
-        if (!c.fake && (c.name.rfind("glUniform", 0) == 0 || c.name == "glDrawArrays" || c.name == "glBindVertexArray"))
-            lines.push_back(c.line.substr(c.line.find(' ') + 1));
+    for (const GlCall* c : displayCalls(mark))
+        if (c->name.rfind("glUniform", 0) == 0 || c->name == "glDrawArrays" || c->name == "glBindVertexArray")
+            lines.push_back(c->line.substr(c->line.find(' ') + 1));
     return lines;
 }
 

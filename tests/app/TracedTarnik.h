@@ -52,12 +52,15 @@ public:
     const GlTrace& trace() const { return *trace_; }
     const std::string& tracePath() const { return path_; }
     const GlFrame& frame(int mark) const;
+    // The calls of the frame's display, from its glClear to the swap, without the fake
+    // ones (the first frame also holds everything start-up did before).
+    std::vector<const GlCall*> displayCalls(int mark) const;
     double location(const std::string& uniform) const;  // as looked up by the program
     std::vector<Draw> draws(int mark) const;
     std::vector<mat4> modelViews(int mark) const;  // every upload to model_view, in order
     mat4 view(int mark) const;  // the view matrix, uploaded after the marker's five draws
     mat4 projection(int mark) const;
-    // The frame's uniform uploads and draws as apitrace printed them, without call
+    // The display's uniform uploads and draws as apitrace printed them, without call
     // numbers: two frames that agree here drew exactly the same.
     std::vector<std::string> drawing(int mark) const;
 
