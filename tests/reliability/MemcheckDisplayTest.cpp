@@ -20,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -87,5 +88,10 @@ TEST(MemcheckDisplay, ScriptedSessionHasNoErrorAndNoDefiniteLeak) {
     const std::string report = readFile(log);
     EXPECT_EQ(status, 0) << "memcheck's report:\n" << report;
     EXPECT_NE(report.find("ERROR SUMMARY: 0 errors"), std::string::npos) << report;
-    EXPECT_NE(report.find("definitely lost: 0 bytes"), std::string::npos) << report;
+    const bool noDefiniteLeak = report.find("definitely lost: 0 bytes") != std::string::npos ||
+                                report.find("no leaks are possible") != std::string::npos;
+    EXPECT_TRUE(noDefiniteLeak) << report;
+    if (!::testing::Test::HasFailure()) {
+        std::remove(log.c_str());  // kept for a look when the test failed
+    }
 }
