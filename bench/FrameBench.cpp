@@ -29,6 +29,7 @@
 // them on to the real ones (__real_) unless the switch is off.
 #include "AppModule.h"
 #include "BenchReport.h"
+#include "GlWindow.h"
 
 #include "VirtualDisplay.h"
 
@@ -167,17 +168,8 @@ BENCHMARK(frame_our_code)->MeasureProcessCPUTime()->Unit(benchmark::kMicrosecond
 // Opens the window and builds the scene the way tarnik's main() does, then
 // lets GLUT handle the first events (the window's mapping, reshape and first
 // frame) without entering its loop.
-void openTarnikWindow(char* programName) {
-    int argc = 1;
-    char* argv[] = {programName, nullptr};
-    glutInit(&argc, argv);
-    glutInitDisplayMode(GLUT_RGBA | GLUT_DOUBLE | GLUT_DEPTH);
-    glutInitWindowSize(512, 512);
-    glutInitContextVersion(3, 2);
-    glutInitContextProfile(GLUT_CORE_PROFILE);
-    glutCreateWindow("Tarnik");
-    glewExperimental = GL_TRUE;
-    glewInit();
+void openTarnikWindow() {
+    openGlWindow("Tarnik", 512, 512);
     realDriver = {__glewUniformMatrix4fv, __glewUniform4fv, __glewBindVertexArray};
 
     init();
@@ -216,7 +208,7 @@ int main(int argc, char** argv) {
         std::perror(TARNIK_BUILD_DIR);
         return 1;
     }
-    withoutStdout([&] { openTarnikWindow(argv[0]); });
+    withoutStdout([&] { openTarnikWindow(); });
 
     std::map<std::string, BenchResult> results = runBenchmarks(argc, argv, 9, 0.3);
     const BenchResult& whole = results["frame_real_driver"];

@@ -1,6 +1,7 @@
 // GlContext.cpp
 #include "GlContext.h"
 
+#include "GlWindow.h"
 #include "InitShader.h"
 #include "VirtualDisplay.h"
 
@@ -14,17 +15,7 @@ GlContext& GlContext::get() {
 }
 
 GlContext::GlContext() : display_(new VirtualDisplay()) {
-    int argc = 1;
-    char name[] = "gpu-test";
-    char* argv[] = {name, nullptr};
-    glutInit(&argc, argv);
-    glutInitDisplayMode(GLUT_RGBA | GLUT_DOUBLE | GLUT_DEPTH);
-    glutInitWindowSize(64, 64);
-    glutInitContextVersion(3, 2);
-    glutInitContextProfile(GLUT_CORE_PROFILE);
-    glutCreateWindow("gpu-test");
-    glewExperimental = GL_TRUE;
-    glewInit();
+    openGlWindow("gpu-test", 64, 64);
     drainErrors();
 
     // InitShader reads the shaders from the working directory: the build

@@ -9,6 +9,8 @@
 // is exactly the one drawn before.
 #include "Pictures.h"
 
+#include "AppModule.h"
+#include "GlWindow.h"
 #include "Kovra.h"
 #include "VirtualDisplay.h"
 #include "XSession.h"
@@ -22,14 +24,6 @@
 #include <string>
 #include <unistd.h>
 
-// The application module's callbacks (app/main.cpp).
-void init();
-void display();
-void reshape(int width, int height);
-void keyboard(unsigned char key, int x, int y);
-void keySpecial(int key, int x, int y);
-void mouse(int button, int state, int x, int y);
-void motion(int x, int y);
 
 namespace {
 
@@ -68,17 +62,7 @@ private:
         x_->watchNewWindows();
 
         // main()'s start-up, up to (not into) the event loop.
-        int argc = 1;
-        char name[] = "tarnik";
-        char* argv[] = {name, nullptr};
-        glutInit(&argc, argv);
-        glutInitDisplayMode(GLUT_RGBA | GLUT_DOUBLE | GLUT_DEPTH);
-        glutInitWindowSize(512, 512);
-        glutInitContextVersion(3, 2);
-        glutInitContextProfile(GLUT_CORE_PROFILE);
-        glutCreateWindow("Tarnik");
-        glewExperimental = GL_TRUE;
-        glewInit();
+        openGlWindow("Tarnik", 512, 512);
         if (chdir(TARNIK_BUILD_DIR) != 0) {  // where the shaders are
             throw std::runtime_error("cannot change to " TARNIK_BUILD_DIR);
         }
