@@ -43,9 +43,10 @@
 //                   << (r.pass ? "passed" : r.sentence) << "\n";
 //     }
 //
-// Tolerances: rotations are compared entry by entry within 1e-4 (about 0.006 degrees),
-// positions within 1e-3 world units; both are far above float rounding (also after 180 key
-// presses) and the 7 digits apitrace prints, and far below the effect of one wrong step.
+// Tolerances: rotations are compared entry by entry within 1e-4 (about 0.006 degrees; 1e-3
+// after the 90 presses of the quarter-turn case), positions within 1e-3 world units; both
+// are far above float rounding and the 7 digits apitrace prints, and far below the effect
+// of one wrong step.
 // The reset case compares exactly: r rebuilds the start state by the same computations as
 // start-up, so a correct program reproduces it to the last bit.
 #pragma once

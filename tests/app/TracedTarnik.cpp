@@ -28,8 +28,14 @@ const char* const PrimitiveOrder[] = {"cylinder", "wire cylinder", "cube", "wire
 TracedTarnik::TracedTarnik(TarnikOptions options, const std::string& program) : path_(newTracePath())
 {
     options.wrapper = {"apitrace", "trace", "--output", path_};
-    app_ = std::make_unique<TarnikApp>(program, options);
-    waitForFirstPicture(*app_);
+    try {
+        app_ = std::make_unique<TarnikApp>(program, options);
+        waitForFirstPicture(*app_);
+    } catch (...) {
+        app_.reset();
+        std::remove(path_.c_str());  // no destructor runs for a half-built object
+        throw;
+    }
     startFrames_ = app_->frames();
 }
 
