@@ -312,7 +312,7 @@ CheckResult checkViewUploads(const std::vector<CameraState>& s, const std::vecto
     for (size_t i = 0; i < s.size(); ++i) {
         const std::string when = i == 0 ? "at start-up" : "after " + actions[i - 1].describe();
         const std::string expected = "the frame " + when +
-                                     " to upload viewRotation * Translate(-eye) = " + matrixText(expectedView(s[i])) +
+                                     " to upload the view matrix made of viewRotation and eye, " + matrixText(expectedView(s[i])) +
                                      " to model_view after the marker's draws";
         if (!s[i].haveViewUpload)
             return fail(expected, "no upload to model_view after the marker in that frame");
@@ -379,12 +379,12 @@ std::vector<CameraCase> makeCases()
         const char* effect;
     };
     const Turn turns[] = {
-        {"Up arrow", "Up", 0, 1, "turn 1 degree about the camera's x axis (RotateX(1) * viewRotation)"},
-        {"Down arrow", "Down", 0, -1, "turn -1 degree about the camera's x axis (RotateX(-1) * viewRotation)"},
-        {"Right arrow", "Right", 1, 1, "turn 1 degree about the camera's y axis (RotateY(1) * viewRotation)"},
-        {"Left arrow", "Left", 1, -1, "turn -1 degree about the camera's y axis (RotateY(-1) * viewRotation)"},
-        {"Insert", "Insert", 2, 1, "turn 1 degree about the camera's z axis (RotateZ(1) * viewRotation)"},
-        {"Page Up", "Prior", 2, -1, "turn -1 degree about the camera's z axis (RotateZ(-1) * viewRotation)"},
+        {"Up arrow", "Up", 0, 1, "turn up 1 degree about the camera's own x axis (the picture moves up)"},
+        {"Down arrow", "Down", 0, -1, "turn down 1 degree about the camera's own x axis (the picture moves down)"},
+        {"Right arrow", "Right", 1, 1, "turn right 1 degree about the camera's own y axis (the picture moves left)"},
+        {"Left arrow", "Left", 1, -1, "turn left 1 degree about the camera's own y axis (the picture moves right)"},
+        {"Insert", "Insert", 2, 1, "roll 1 degree about the camera's own z axis (the picture turns counter-clockwise)"},
+        {"Page Up", "Prior", 2, -1, "roll 1 degree the other way about the camera's own z axis (the picture turns clockwise)"},
     };
     for (const Turn& turn : turns) {
         const M3 r = rotation(turn.axis, turn.degrees);
@@ -397,8 +397,8 @@ std::vector<CameraCase> makeCases()
     cases.push_back({F::keySpecial, "Up arrow after turning right", {A::press("Right", 30), A::press("Up")},
                      [](States s) {
                          return checkCameraTurn(s, rotateX(1),
-                                                "the view to turn 1 degree about the camera's own x axis "
-                                                "(RotateX(1) * viewRotation)");
+                                                "the view to turn up 1 degree about the camera's own x axis, "
+                                                "not the world's");
                      }});
     cases.push_back({F::keySpecial, "Right arrow 90 times, then Left arrow 90 times",
                      {A::press("Right", 90), A::press("Left", 90)}, [](States s) {
@@ -438,31 +438,27 @@ std::vector<CameraCase> makeCases()
     cases.push_back({F::tumble, "left drag right, tumble about the origin", {A::drag(1, 10, 0)},
                      [none](States s) {
                          return checkTumble(s, none, rotateY(5), false,
-                                            "a turn of 5 degrees about the world's y axis "
-                                            "(viewRotation * RotateY(5))");
+                                            "a turn of 5 degrees about the world's y axis");
                      }});
     cases.push_back({F::tumble, "left drag down, tumble about the origin", {A::drag(1, 0, 10)},
                      [none](States s) {
                          return checkTumble(s, rotateX(5), none, false,
-                                            "a turn of 5 degrees about the camera's x axis "
-                                            "(RotateX(5) * viewRotation)");
+                                            "a turn of 5 degrees about the camera's x axis");
                      }});
     cases.push_back({F::tumble, "left drag down and right, tumble about the origin", {A::drag(1, 10, 10)},
                      [](States s) {
                          return checkTumble(s, rotateX(5), rotateY(5), false,
-                                            "viewRotation to become RotateX(5) * viewRotation * RotateY(5)");
+                                            "a turn of 5 degrees about the world's y axis and 5 degrees about the camera's x axis");
                      }});
     cases.push_back({F::tumble, "left drag right, tumble point ahead", {A::press("t"), A::drag(1, 10, 0)},
                      [none](States s) {
                          return checkTumble(s, none, rotateY(5), true,
-                                            "a turn of 5 degrees about the world's y axis "
-                                            "(viewRotation * RotateY(5))");
+                                            "a turn of 5 degrees about the world's y axis");
                      }});
     cases.push_back({F::tumble, "left drag down, tumble point ahead", {A::press("t"), A::drag(1, 0, 10)},
                      [none](States s) {
                          return checkTumble(s, rotateX(5), none, true,
-                                            "a turn of 5 degrees about the camera's x axis "
-                                            "(RotateX(5) * viewRotation)");
+                                            "a turn of 5 degrees about the camera's x axis");
                      }});
     cases.push_back({F::tumble, "left drag after t and r tumbles about the origin again",
                      {A::press("t"), A::press("r"), A::drag(1, 10, 0)}, [none](States s) {
