@@ -328,7 +328,9 @@ void motion(int x, int y) {
             break;
         }
         case TRACK: {  // pan: the picture follows the mouse
-#ifndef TARNIK_STARTER
+#ifdef TARNIK_STARTER
+            // Exercise: move eye in the camera's own plane, along u and v.
+#else
             float dx = float((x - xStart) * -PanFactor);
             float dy = float((y - yStart) * PanFactor);
             eye = (eye + dx * viewRotation[0]) + dy * viewRotation[1];
@@ -337,7 +339,9 @@ void motion(int x, int y) {
             break;
         }
         case DOLLY: {  // down or right moves forward, along -n
-#ifndef TARNIK_STARTER
+#ifdef TARNIK_STARTER
+            // Exercise: move eye along the camera's line of sight.
+#else
             float dy = float((y - yStart) * PanFactor);
             float dx = float((x - xStart) * PanFactor);
             eye = eye - (dy + dx) * viewRotation[2];
