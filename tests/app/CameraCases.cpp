@@ -688,10 +688,7 @@ CameraRun traceRunner(const std::string& program, const std::vector<CameraAction
         }
         const GlTrace trace(path);
 
-        double location = -1;
-        for (const GlCall* c : trace.find("glGetUniformLocation"))
-            if (c->text("name") == "\"model_view\"")
-                location = std::stod(c->result);
+        const double location = double(trace.uniformLocation("model_view"));
         if (location < 0)
             throw std::runtime_error("the program looked up no uniform \"model_view\"");
 

@@ -71,10 +71,10 @@ const GlFrame& TracedTarnik::frame(int mark) const
 
 double TracedTarnik::location(const std::string& uniform) const
 {
-    for (const GlCall* c : trace_->find("glGetUniformLocation"))
-        if (c->text("name") == "\"" + uniform + "\"")
-            return std::stod(c->result);
-    throw std::runtime_error("TracedTarnik: the program never looked up \"" + uniform + "\"");
+    const long location = trace_->uniformLocation(uniform);
+    if (location < 0)
+        throw std::runtime_error("TracedTarnik: the program never looked up \"" + uniform + "\"");
+    return double(location);
 }
 
 std::vector<Draw> TracedTarnik::draws(int mark) const

@@ -92,10 +92,10 @@ const double CarStep = 0.17453292519943295;  // pi / 18, world units per f or b 
 
 // The location the program got for a uniform, from its glGetUniformLocation call.
 int uniformLocation(const GlTrace& trace, const std::string& uniform) {
-    for (const GlCall* call : trace.find("glGetUniformLocation"))
-        if (call->text("name") == "\"" + uniform + "\"")
-            return std::stoi(call->result);
-    throw std::runtime_error("the program never looked up the uniform " + uniform);
+    const long location = trace.uniformLocation(uniform);
+    if (location < 0)
+        throw std::runtime_error("the program never looked up the uniform " + uniform);
+    return int(location);
 }
 
 struct Uploads {

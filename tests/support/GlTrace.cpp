@@ -228,3 +228,12 @@ std::vector<const GlCall*> GlTrace::find(const std::string& name) const
             found.push_back(&c);
     return found;
 }
+
+long GlTrace::uniformLocation(const std::string& uniformName) const
+{
+    long location = -1;
+    for (const GlCall* c : find("glGetUniformLocation"))
+        if (c->text("name") == "\"" + uniformName + "\"")
+            location = std::stol(c->result);
+    return location;
+}

@@ -66,6 +66,9 @@ public:
     // Everything, including the calls after the last swap (such as those made at exit).
     const std::vector<GlCall>& calls() const { return calls_; }
     std::vector<const GlCall*> find(const std::string& name) const;  // without fake calls
+    // The location the program was given for a uniform by glGetUniformLocation (the last
+    // look-up of that name), or -1 when it never looked the name up.
+    long uniformLocation(const std::string& uniformName) const;
 
     // Parses one dump line into a call; false for lines that hold no call (comments).
     static bool parseLine(const std::string& line, GlCall& call);
