@@ -92,11 +92,14 @@ public:
     }
 
     // Component i of the result is row i dotted with v, summed left to right.
+    // Written column by column, the four sums run side by side, term by term
+    // in the same order, so the result is the same to the last bit.
     vec4 operator*(const vec4& v) const {
-        return vec4(_m[0].x * v.x + _m[0].y * v.y + _m[0].z * v.z + _m[0].w * v.w,
-                    _m[1].x * v.x + _m[1].y * v.y + _m[1].z * v.z + _m[1].w * v.w,
-                    _m[2].x * v.x + _m[2].y * v.y + _m[2].z * v.z + _m[2].w * v.w,
-                    _m[3].x * v.x + _m[3].y * v.y + _m[3].z * v.z + _m[3].w * v.w);
+        const vec4 column0(_m[0].x, _m[1].x, _m[2].x, _m[3].x);
+        const vec4 column1(_m[0].y, _m[1].y, _m[2].y, _m[3].y);
+        const vec4 column2(_m[0].z, _m[1].z, _m[2].z, _m[3].z);
+        const vec4 column3(_m[0].w, _m[1].w, _m[2].w, _m[3].w);
+        return ((column0 * v.x + column1 * v.y) + column2 * v.z) + column3 * v.w;
     }
 
     mat4& operator+=(const mat4& m) { *this = *this + m; return *this; }
