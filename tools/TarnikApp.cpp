@@ -12,7 +12,7 @@
 namespace {
 
 // The sanitizer build's environment for a program that draws with Mesa (see lsan.supp
-// and tests/support/CMakeLists.txt): the driver preloaded, so that its leaks at exit can
+// and tools/CMakeLists.txt): the driver preloaded, so that its leaks at exit can
 // be suppressed by name. The sanitizer normally refuses to start when any library is
 // preloaded before its runtime, which also happens under apitrace; that order check is
 // switched off, it has no other effect.
