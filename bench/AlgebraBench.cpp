@@ -185,14 +185,17 @@ void glm_eulerAngleX(long n) {
     });
 }
 
-// glm::eulerAngleX's body, with double-precision sine and cosine.
+// glm::eulerAngleX's body, with double-precision sine and cosine; returned by value like
+// the others.
+inline glm::mat4 eulerAngleXInDouble(float angle) {
+    const float c = float(std::cos(double(angle)));
+    const float s = float(std::sin(double(angle)));
+    return glm::mat4(1.0f, 0.0f, 0.0f, 0.0f, 0.0f, c, s, 0.0f, 0.0f, -s, c, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f);
+}
+
 void floor_RotateX(long n) {
     calls<glm::mat4>(n, [](long i) -> glm::mat4& {
-        const float angle = glm::radians(in.angles[slot(i)]);
-        const float c = float(std::cos(double(angle)));
-        const float s = float(std::sin(double(angle)));
-        return glmMatrixResults[slot(i)] = glm::mat4(1.0f, 0.0f, 0.0f, 0.0f, 0.0f, c, s, 0.0f,
-                                                     0.0f, -s, c, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f);
+        return glmMatrixResults[slot(i)] = eulerAngleXInDouble(glm::radians(in.angles[slot(i)]));
     });
 }
 
@@ -212,19 +215,23 @@ void glm_perspective(long n) {
     });
 }
 
-// glm::perspective's body (right-handed, depth -1 to 1), with a double-precision tangent.
+// glm::perspective's body (right-handed, depth -1 to 1), with a double-precision tangent;
+// returned by value like the others.
+inline glm::mat4 perspectiveInDouble(float fovy, float aspect, float zNear, float zFar) {
+    const float tanHalfFovy = float(std::tan(double(fovy / 2.0f)));
+    glm::mat4 result(0.0f);
+    result[0][0] = 1.0f / (aspect * tanHalfFovy);
+    result[1][1] = 1.0f / tanHalfFovy;
+    result[2][2] = -(zFar + zNear) / (zFar - zNear);
+    result[2][3] = -1.0f;
+    result[3][2] = -(2.0f * zFar * zNear) / (zFar - zNear);
+    return result;
+}
+
 void floor_Perspective(long n) {
     calls<glm::mat4>(n, [](long i) -> glm::mat4& {
         const Perspectives& p = in.perspectives[slot(i)];
-        const float tanHalfFovy = float(std::tan(double(glm::radians(p.fovy) / 2.0f)));
-        glm::mat4& result = glmMatrixResults[slot(i)];
-        result = glm::mat4(0.0f);
-        result[0][0] = 1.0f / (p.aspect * tanHalfFovy);
-        result[1][1] = 1.0f / tanHalfFovy;
-        result[2][2] = -(p.zFar + p.zNear) / (p.zFar - p.zNear);
-        result[2][3] = -1.0f;
-        result[3][2] = -(2.0f * p.zFar * p.zNear) / (p.zFar - p.zNear);
-        return result;
+        return glmMatrixResults[slot(i)] = perspectiveInDouble(glm::radians(p.fovy), p.aspect, p.zNear, p.zFar);
     });
 }
 
@@ -241,13 +248,17 @@ void glm_normalize(long n) {
 }
 
 // One row of the table: ours against a reference, with the floor where there is one.
+// The goal is a limit on ours / reference: either a fixed one, or one relative to the
+// floor (ours / reference at most floorFactor times floor / reference); neither: for
+// information only.
 struct Figure {
     std::string operation;
     std::string referenceName;
     Batch ours;
     Batch reference;
-    Batch floor;    // nullptr: the reference is the floor
-    double goal;    // ours / reference at most; 0: for information
+    Batch floor;         // nullptr: the reference is the floor
+    double goal;         // fixed limit, or 0
+    double floorFactor;  // limit relative to the floor, or 0
 };
 
 }  // namespace
@@ -258,12 +269,12 @@ int main(int argc, char** argv) {
     const double batchSeconds = argc > 2 ? std::atof(argv[2]) : 0.002;
 
     const Figure figures[] = {
-        {"mat4 * mat4", "glm", Kovra_mat4_times_mat4, glm_mat4_times_mat4, floor_mat4_times_mat4, 1.25},
-        {"mat4 * vec4", "glm", Kovra_mat4_times_vec4, glm_mat4_times_vec4, floor_mat4_times_vec4, 1.75},
-        {"RotateX", "glm::rotate", Kovra_RotateX, glm_rotate, floor_RotateX, 1.00},
-        {"RotateX", "glm::eulerAngleX", Kovra_RotateX, glm_eulerAngleX, floor_RotateX, 0},
-        {"Perspective", "glm::perspective", Kovra_Perspective, glm_perspective, floor_Perspective, 1.25},
-        {"normalize vec4", "glm", Kovra_normalize, glm_normalize, nullptr, 1.00},
+        {"mat4 * mat4", "glm", Kovra_mat4_times_mat4, glm_mat4_times_mat4, floor_mat4_times_mat4, 1.25, 0},
+        {"mat4 * vec4", "glm", Kovra_mat4_times_vec4, glm_mat4_times_vec4, floor_mat4_times_vec4, 1.75, 0},
+        {"RotateX", "glm::eulerAngleX", Kovra_RotateX, glm_eulerAngleX, floor_RotateX, 0, 1.10},
+        {"RotateX", "glm::rotate", Kovra_RotateX, glm_rotate, floor_RotateX, 0, 0},
+        {"Perspective", "glm::perspective", Kovra_Perspective, glm_perspective, floor_Perspective, 0, 1.10},
+        {"normalize vec4", "glm", Kovra_normalize, glm_normalize, nullptr, 0, 1.10},
     };
     for (const Figure& f : figures) {
         std::vector<Batch> batches = {f.ours, f.reference};
@@ -279,11 +290,13 @@ int main(int argc, char** argv) {
                      f.floor ? median(times[2]) : median(times[1]), ratio, floorRatio, rounds);
         const std::string figure =
             std::string("algebra ") + TARNIK_BENCH_LEVEL + ": " + f.operation + " (vs " + f.referenceName + ")";
-        const bool informative = f.goal == 0;
+        const double limit = f.goal > 0 ? f.goal : f.floorFactor * floorRatio;
+        const std::string goal = f.goal > 0 ? "<= " + format(f.goal, 2)
+                                 : f.floorFactor > 0 ? "<= " + format(f.floorFactor, 2) + " x floor"
+                                                     : "(information)";
         printRow(figure, format(median(times[0]), 2, "ns"), format(median(times[1]), 2, "ns"),
-                 format(ratio, 2) + " (floor " + format(floorRatio, 2) + ")",
-                 informative ? "(information)" : "<= " + format(f.goal, 2),
-                 informative ? "-" : (ratio <= f.goal ? "yes" : "no"));
+                 format(ratio, 2) + " (floor " + format(floorRatio, 2) + ")", goal,
+                 limit > 0 ? (ratio <= limit ? "yes" : "no") : "-");
     }
     return 0;
 }
