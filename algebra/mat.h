@@ -76,24 +76,32 @@ public:
         return *this * r;
     }
 
-    // result[i][j] = sum over k of a[i][k] * b[k][j], added in order of k.
+    // The two products are written row by row, without loops, in whole vec4 operations,
+    // so that the compiler can keep each row in one vector register and do the four
+    // columns of a row in one instruction, at -O2 as well as at -O3. Each sum still runs
+    // exactly as written out by element, term by term in order, so the results are the
+    // same to the last bit on every input:
+    //   a * b:  result[i][j] = 0.0 + a[i][0] * b[0][j] + a[i][1] * b[1][j]
+    //                              + a[i][2] * b[2][j] + a[i][3] * b[3][j]
+    //           so row i of the result is b's rows weighted by row i of a, added to a
+    //           row of zeros in order (b[k] * a[i][k] is the same float as
+    //           a[i][k] * b[k]). The 0.0 start is part of the result: 0.0 + -0.0 is
+    //           +0.0, so it cannot be left out.
+    //   m * v:  result[i] = m[i][0] * v.x + m[i][1] * v.y + m[i][2] * v.z + m[i][3] * v.w
+    //           so the result is m's columns weighted by v's components, added in order.
+    //           A row-major matrix has to gather its columns from the rows first.
     mat4 operator*(const mat4& b) const {
-        mat4 result(0.0);
-        for (int i = 0; i < 4; ++i) {
-            for (int j = 0; j < 4; ++j) {
-                GLfloat sum = 0.0;
-                for (int k = 0; k < 4; ++k) {
-                    sum += _m[i][k] * b[k][j];
-                }
-                result[i][j] = sum;
-            }
-        }
-        return result;
+        const vec4 zero(0.0);
+        const vec4& a0 = _m[0];
+        const vec4& a1 = _m[1];
+        const vec4& a2 = _m[2];
+        const vec4& a3 = _m[3];
+        return mat4((((zero + b[0] * a0.x) + b[1] * a0.y) + b[2] * a0.z) + b[3] * a0.w,
+                    (((zero + b[0] * a1.x) + b[1] * a1.y) + b[2] * a1.z) + b[3] * a1.w,
+                    (((zero + b[0] * a2.x) + b[1] * a2.y) + b[2] * a2.z) + b[3] * a2.w,
+                    (((zero + b[0] * a3.x) + b[1] * a3.y) + b[2] * a3.z) + b[3] * a3.w);
     }
 
-    // Component i of the result is row i dotted with v, summed left to right.
-    // Written column by column, the four sums run side by side, term by term
-    // in the same order, so the result is the same to the last bit.
     vec4 operator*(const vec4& v) const {
         const vec4 column0(_m[0].x, _m[1].x, _m[2].x, _m[3].x);
         const vec4 column1(_m[0].y, _m[1].y, _m[2].y, _m[3].y);

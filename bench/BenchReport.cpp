@@ -1,7 +1,9 @@
 // BenchReport.cpp
 #include "BenchReport.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <iostream>
 
 void printRow(const std::string& figure, const std::string& ours, const std::string& reference,
@@ -70,4 +72,70 @@ std::map<std::string, BenchResult> runBenchmarks(int argc, char** argv, int repe
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     return reporter.medians;
+}
+
+namespace {
+
+double threadCpuSeconds() {
+    timespec now;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) + 1e-9 * double(now.tv_nsec);
+}
+
+double secondsFor(Batch batch, long iterations) {
+    const double start = threadCpuSeconds();
+    batch(iterations);
+    return threadCpuSeconds() - start;
+}
+
+}  // namespace
+
+std::vector<std::vector<double>> timeSideBySide(const std::vector<Batch>& batches, int rounds,
+                                                double batchSeconds) {
+    // The iteration count that makes the slowest batch last about batchSeconds.
+    long iterations = 256;
+    for (;;) {
+        double slowest = 0;
+        for (Batch batch : batches) {
+            slowest = std::max(slowest, secondsFor(batch, iterations));
+        }
+        if (slowest >= batchSeconds / 4 || iterations > (1L << 40)) {
+            iterations = std::max(256L, long(double(iterations) * batchSeconds / std::max(slowest, 1e-9)));
+            break;
+        }
+        iterations *= 4;
+    }
+
+    const size_t n = batches.size();
+    std::vector<std::vector<double>> times(n);
+    for (int round = -1; round < rounds; ++round) {
+        for (size_t step = 0; step < n; ++step) {
+            // Round r starts with batch r mod n and runs forward on even rounds, backward on
+            // odd ones, so that every batch is as often first, last or next to each other.
+            const size_t shift = size_t(round + 1) % n;
+            const size_t b = (round % 2 == 0) ? (shift + step) % n : (shift + n - step) % n;
+            const double seconds = secondsFor(batches[b], iterations);
+            if (round >= 0) {
+                times[b].push_back(1e9 * seconds / double(iterations));
+            }
+        }
+    }
+    return times;
+}
+
+double median(std::vector<double> values) {
+    if (values.empty()) {
+        return 0;
+    }
+    std::sort(values.begin(), values.end());
+    const size_t n = values.size();
+    return n % 2 == 1 ? values[n / 2] : 0.5 * (values[n / 2 - 1] + values[n / 2]);
+}
+
+double medianRatio(const std::vector<double>& ours, const std::vector<double>& reference) {
+    std::vector<double> ratios;
+    for (size_t i = 0; i < ours.size() && i < reference.size(); ++i) {
+        ratios.push_back(ours[i] / reference[i]);
+    }
+    return median(ratios);
 }

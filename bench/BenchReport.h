@@ -38,3 +38,26 @@ struct BenchResult {
 // --benchmark_filter=...) override the defaults.
 std::map<std::string, BenchResult> runBenchmarks(int argc, char** argv, int repetitions,
                                                 double minSeconds);
+
+// ---- Side by side ---------------------------------------------------------------------
+//
+// For operations that take nanoseconds, a ratio of two medians measured apart can
+// flatter: a quiet spell of the shared machine may fall on one of them only. Here the
+// operations run in rounds instead: in every round each runs one batch, straight after
+// the others (in another order from round to round), so that a slow spell hits all of
+// them alike, and every ratio is taken within one round. Times are the thread's CPU time,
+// so time the thread spends descheduled by other work on the machine is not counted.
+
+// Runs `iterations` iterations of the operation being timed.
+using Batch = void (*)(long iterations);
+
+// Per batch, its time per iteration in nanoseconds in every round: times[batch][round].
+// Each batch runs about batchSeconds (the iteration count is calibrated once, on the
+// slowest); a warm-up round is run first and dropped.
+std::vector<std::vector<double>> timeSideBySide(const std::vector<Batch>& batches, int rounds,
+                                                double batchSeconds);
+
+double median(std::vector<double> values);
+
+// The median over the rounds of ours[round] / reference[round].
+double medianRatio(const std::vector<double>& ours, const std::vector<double>& reference);
