@@ -11,7 +11,7 @@
 //   start-up    CPU time of the process (all its threads, so llvmpipe's too) from its
 //               start to its first frame, read from the process's CPU clock the moment
 //               the X server reports that frame (counted with XDamage, see
-//               tests/support/XSession.h). Twice: with Mesa's shader cache as it is (warm
+//               tools/XSession.h). Twice: with Mesa's shader cache as it is (warm
 //               after the first start: what a user sees from the second start on), and
 //               with the cache disabled (MESA_SHADER_CACHE_DISABLE=true: every shader
 //               compiled from scratch, what a fresh machine sees at the first start);
