@@ -110,12 +110,14 @@ std::string row4(const std::array<double, 16>& m, int row)
 
 std::string degrees(double value)
 {
-    return num(value) + (std::fabs(std::fabs(value) - 1) < 1e-9 ? " degree" : " degrees");
+    const std::string n = num(value);
+    return n + (n == "1" || n == "-1" ? " degree" : " degrees");
 }
 
 std::string units(double value)
 {
-    return num(value) + (std::fabs(std::fabs(value) - 1) < 1e-9 ? " unit" : " units");
+    const std::string n = num(value);
+    return n + (n == "1" || n == "-1" ? " unit" : " units");
 }
 
 // Which way the picture goes for a turn about one of the camera's own axes.
