@@ -81,6 +81,11 @@ ProbeRun runProbe(const std::string& program, const std::string& start, const st
             try {
                 perform(*app, actions[i]);
             } catch (const TarnikAppError& e) {
+                // The X server is shared by the runs of a check: leave no button or key
+                // held down for the next one.
+                if (actions[i].kind == CameraAction::Drag)
+                    app->x().buttonUp(actions[i].button);
+                app->x().keyUp("Shift_L");
                 if (e.kind == TarnikAppError::Ended)
                     throw Stop{ProbeRun::Ended, e.status};
                 // No frame: does the program still draw for a key whose redraw is its own?
