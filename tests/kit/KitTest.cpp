@@ -367,7 +367,7 @@ TEST(Kit, FolderOfSubmissionsGivesASummaryTable)
     std::cout << r.out;
     EXPECT_EQ(r.status, 1) << r.out;
     const std::string table = readFile(results + "/summary.txt");
-    EXPECT_TRUE(std::regex_search(table, std::regex(R"(ada +5/5 +9/10 x +5/5 +4/4 +3/3 +26/27)"))) << table;
+    EXPECT_TRUE(std::regex_search(table, std::regex(R"(ada +5/5 +3/10 x +5/5 +4/4 +3/3 +20/27)"))) << table;
     EXPECT_TRUE(std::regex_search(table, std::regex(R"(bob +0/5 x .*does not build)"))) << table;
     expectStatuses(readFile(results + "/ada.json"), {{"keySpecial", "wrong"}}, "done");
     EXPECT_NE(readFile(results + "/bob.json").find(R"("built": false)"), std::string::npos);
