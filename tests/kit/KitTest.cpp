@@ -187,6 +187,11 @@ struct Fault {
     const char* seen;      // words its failing cases say
 };
 
+void PrintTo(const Fault& fault, std::ostream* out)
+{
+    *out << fault.name;
+}
+
 class FaultySolution : public testing::TestWithParam<Fault> {};
 
 }  // namespace
