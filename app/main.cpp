@@ -1,10 +1,17 @@
 // main.cpp: the Tarnik application: window, frame, camera, keys and mouse.
 //
+#ifndef TARNIK_STARTER
 // Built twice. Without TARNIK_STARTER it is `tarnik`, the whole exercise.
 // With TARNIK_STARTER it is `tarnik_start`, the starter: the five camera
 // functions (calcUVN, keySpecial, tumble, the view matrix in display, and
 // the pan and zoom drags in motion) are left for the student, so the camera
 // stays put while the car can still be driven.
+#else
+// This is `tarnik_start`, the starter of the camera exercise: five camera
+// functions (calcUVN, keySpecial, tumble, the view matrix in display, and
+// the pan and zoom drags in motion) are left for you to write, so the camera
+// stays put while the car can still be driven.
+#endif
 //
 // The camera is a position `eye` and a rotation `viewRotation` whose rows
 // are the camera's own axes: u (right), v (up) and n (backwards: the camera

@@ -167,6 +167,19 @@ void Process::kill()
     reap(0);
 }
 
+std::string Process::describeStatus(int status)
+{
+    if (status < 0)
+        return "no exit yet";
+    if (status <= 128)
+        return "exit status " + std::to_string(status);
+    const int signal = status - 128;
+    const char* name = sigabbrev_np(signal);
+    const char* description = strsignal(signal);
+    return "signal " + (name ? "SIG" + std::string(name) : std::to_string(signal)) +
+           (description ? " (" + std::string(description) + ")" : "");
+}
+
 std::string Process::stdoutText() const
 {
     return readFile(stdoutPath_);

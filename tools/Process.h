@@ -44,6 +44,10 @@ public:
     std::string stdoutText() const;
     std::string stderrText() const;
 
+    // A status as wait() returns it, in words: "exit status 1", "signal SIGSEGV
+    // (Segmentation fault)", "no exit yet" for -1.
+    static std::string describeStatus(int status);
+
 private:
     bool reap(int options);
 

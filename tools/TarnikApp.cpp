@@ -1,5 +1,6 @@
 #include "TarnikApp.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <stdexcept>
 
@@ -82,7 +83,7 @@ TarnikApp::TarnikApp(const std::string& program, TarnikOptions options)
             fail("never printed \"" + options_.readyText + "\"");
         usleep(20000);
     }
-    waitForFrames(1, "first frame");
+    waitForFrames(1, "first frame", options_.timeout);
 
     // Without a window manager freeglut leaves the window at (-1, -1), one pixel off the
     // screen, where it cannot be read back. Moving it makes the server copy the old
@@ -100,16 +101,24 @@ TarnikApp::~TarnikApp()
 void TarnikApp::fail(const std::string& what)
 {
     std::string message = "TarnikApp: the program " + what;
-    if (!process_->running())
-        message += " (exit status " + std::to_string(process_->wait(0)) + ")";
+    const bool ended = !process_->running();
+    const int status = ended ? process_->wait(0) : -1;
+    if (ended)
+        message += " (" + Process::describeStatus(status) + ")";
     message += "; its standard error:\n" + process_->stderrText();
-    throw std::runtime_error(message);
+    throw TarnikAppError(ended ? TarnikAppError::Ended : TarnikAppError::NoFrame, status, message);
 }
 
-void TarnikApp::waitForFrames(int count, const std::string& what)
+void TarnikApp::waitForFrames(int count, const std::string& what, double timeout)
 {
-    if (!x_.waitFrames(window_, count, options_.timeout))
-        fail("drew no frame for " + what);
+    // In short slices, so that a program that crashes or exits meanwhile is told at once.
+    const double slice = 0.02;
+    for (double waited = 0; !x_.waitFrames(window_, count, std::min(slice, timeout - waited)); waited += slice) {
+        if (!process_->running())
+            fail("ended while it was expected to draw a frame for " + what);
+        if (waited + slice >= timeout)
+            fail("drew no frame for " + what);
+    }
 }
 
 void TarnikApp::press(const std::string& key, int times)
@@ -119,11 +128,11 @@ void TarnikApp::press(const std::string& key, int times)
     for (int i = 0; i < times; ++i) {
         if (shift) {
             x_.keyDown("Shift_L");
-            waitForFrames(++expected, "the Shift key before \"" + key + "\"");
+            waitForFrames(++expected, "the Shift key before \"" + key + "\"", frameTimeout());
         }
         x_.keyDown(key);
         x_.keyUp(key);
-        waitForFrames(++expected, "the key \"" + key + "\"");
+        waitForFrames(++expected, "the key \"" + key + "\"", frameTimeout());
         if (shift)
             x_.keyUp("Shift_L");
     }
@@ -137,7 +146,7 @@ void TarnikApp::drag(int button, int dx, int dy, int steps)
     // handled (and drawn) on its own.
     int expected = frames();
     x_.drag(window_, button, x0, y0, x0 + dx, y0 + dy, steps,
-            [&] { waitForFrames(++expected, "a drag step"); });
+            [&] { waitForFrames(++expected, "a drag step", frameTimeout()); });
 }
 
 void TarnikApp::resize(int width, int height)
@@ -147,7 +156,7 @@ void TarnikApp::resize(int width, int height)
         return;  // the server reports no change, so nothing is redrawn
     const int before = frames();
     x_.resizeWindow(window_, width, height);
-    waitForFrames(before + 1, "the resize");
+    waitForFrames(before + 1, "the resize", options_.timeout);
     x_.settle(window_, options_.settle, options_.timeout);
 }
 

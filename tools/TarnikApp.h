@@ -15,8 +15,9 @@
 //   - drag(): one frame per motion step; pressing and releasing the button draw none.
 //   - start-up and resize(): at least one frame, then until no frame came for `settle`
 //     seconds, since freeglut may draw once or twice for one configure change.
-// An expected frame that does not come within `timeout` seconds throws
-// std::runtime_error, so a test fails with a message instead of hanging.
+// An expected frame that does not come within `timeout` seconds (`frameTimeout` for the
+// frames of input) throws TarnikAppError, so a test fails with a message instead of
+// hanging; a program that ends meanwhile is noticed at once and throws too.
 #pragma once
 
 #include "Image.h"
@@ -24,6 +25,7 @@
 #include "XSession.h"
 
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -39,14 +41,31 @@ struct TarnikOptions {
     // draws the first frame (the controls' last line); empty: do not wait for any text.
     std::string readyText = "in front of camera. Starts at origin.";
     double timeout = 60;               // seconds to wait for a window, a frame or an exit
+    // Seconds to wait for the frame a key press or drag step causes; 0: `timeout`. A frame
+    // takes milliseconds, so a short wait tells a program that drew none quickly.
+    double frameTimeout = 0;
     double settle = 0.3;               // quiet seconds that end start-up and resize
+};
+
+// What TarnikApp throws when the program does not do what it waits for. `kind` tells
+// whether the program ended (with `status`, as Process::wait() gives it) or still runs
+// but drew no frame (or showed no window) in time.
+class TarnikAppError : public std::runtime_error {
+public:
+    enum Kind { Ended, NoFrame };
+    TarnikAppError(Kind kind, int status, const std::string& message)
+        : std::runtime_error(message), kind(kind), status(status)
+    {
+    }
+    Kind kind;
+    int status;  // the exit status when Ended, else -1
 };
 
 class TarnikApp {
 public:
     // `program` is a file name in the build folder ("tarnik", "tarnik_start") or a path.
-    // Throws std::runtime_error, with the program's standard error, when it ends or shows
-    // no window before its first frame.
+    // Throws TarnikAppError, with the program's standard error, when it ends or shows no
+    // window before its first frame.
     explicit TarnikApp(const std::string& program, TarnikOptions options = {});
     ~TarnikApp();  // kills the program if it still runs
 
@@ -86,7 +105,8 @@ public:
 
 private:
     [[noreturn]] void fail(const std::string& what);
-    void waitForFrames(int count, const std::string& what);
+    double frameTimeout() const { return options_.frameTimeout > 0 ? options_.frameTimeout : options_.timeout; }
+    void waitForFrames(int count, const std::string& what, double timeout);
 
     TarnikOptions options_;
     XSession x_;

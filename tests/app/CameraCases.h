@@ -1,7 +1,7 @@
-// CameraCases: the camera behaviour of tarnik as a list of small cases, written once and
-// used twice: by the whole-program tests of tarnik, and by the exercise checker, which runs
-// them against a student's tarnik_start and reports which of the five camera functions
-// (calcUVN, keySpecial, tumble, display, motion) behave as they should.
+// CameraCases: the camera behaviour of tarnik as a list of small cases, for the
+// whole-program tests of tarnik: each case computes what the five camera functions
+// (calcUVN, keySpecial, tumble, display, motion) should do. (The exercise checker in kit/
+// has cases of its own that compute nothing: it compares with recorded results.)
 //
 // A case is
 //   - the function it exercises (CameraFunction),
@@ -19,16 +19,13 @@
 //     run.states[0]        the state after start-up, before any input
 //     run.states[i]        the state after actions[i - 1] and all the frames it caused
 //
-// Two runners exist:
-//   - traceRunner (here): runs the program under apitrace and reads the view matrix the
+// The runner here:
+//   - traceRunner: runs the program under apitrace and reads the view matrix the
 //     program uploads in each frame: the first upload to "model_view" after the marker's
 //     five draws (its cube, its outline and its three axis rods, all drawn with
 //     Translate(0, 0, -30) and the rods' own matrices). From that matrix [R | c] it takes
 //     viewRotation = R and eye = -R^-1 c (= -R^T c for a rotation). This is right for a
 //     program whose display is finished, such as tarnik; viewFromFrame() finds the matrix.
-//   - a probe runner (the exercise checker's): a test build of the student's program prints
-//     eye and viewRotation itself, so the state is right even while display is unfinished;
-//     it fills viewUpload from a trace or leaves haveViewUpload false.
 //
 // The cases are independent per function: a keySpecial, tumble or motion case compares the
 // state after its action with the state before it as read from the program, never with the

@@ -1,9 +1,11 @@
-// Tests of the exercise kit: scripts/handout, which writes the student hand-out, and
-// scripts/check-exercise, which tells a student which camera functions work.
+// Tests of the exercise kit: check_exercise judges each camera function on its own, on the
+// full program and on deliberately faulty solutions; scripts/handout writes a hand-out that
+// holds no solution; scripts/check-exercise builds and checks hand-outs and submissions as
+// students and teachers use it.
 //
-// They run the real scripts. Two of them make a hand-out in a fresh temporary folder and
-// build it there with all cores (slow: about a minute each); the check itself starts its
-// own virtual X server. Only the full tree has these tests; the hand-out has no KitTest.cpp.
+// They run the real programs and scripts. The faulty solutions are probe builds of this
+// build folder (tests/kit/CMakeLists.txt), built once; the hand-out and submission tests
+// build fresh folders of their own (about a minute each).
 #include "Process.h"
 
 #include <gtest/gtest.h>
@@ -12,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -27,7 +30,9 @@ namespace {
 
 const std::string SourceDir = TARNIK_SOURCE_DIR;
 const std::string BuildDir = TARNIK_BUILD_DIR;
-const double BuildAndCheckSeconds = 900;  // a hand-out build and a full check, generously
+const std::string Submissions = TARNIK_KIT_SUBMISSIONS;
+const double CheckSeconds = 300;   // one check, generously
+const double BuildSeconds = 900;   // a fresh build and checks
 
 const char* const Functions[] = {"calcUVN", "keySpecial", "tumble", "motion", "display"};
 
@@ -36,8 +41,7 @@ struct Result {
     std::string out;  // standard output, then standard error
 };
 
-Result run(const std::vector<std::string>& argv, const std::string& workingDir = "",
-           double timeoutSeconds = 60)
+Result run(const std::vector<std::string>& argv, const std::string& workingDir, double timeoutSeconds)
 {
     Process p(argv, workingDir);
     Result r;
@@ -77,27 +81,75 @@ void writeFile(const std::string& path, const std::string& text)
     std::ofstream(path, std::ios::binary) << text;
 }
 
-// Writes a hand-out into dir/handout and returns that path.
-std::string makeHandout(const TempDir& dir)
+// The function statuses of a JSON result: {"name": "calcUVN", "status": "done", ...}.
+std::map<std::string, std::string> statuses(const std::string& json)
 {
-    const std::string handout = dir.path() + "/handout";
-    const Result r = run({SourceDir + "/scripts/handout", handout});
-    if (r.status != 0)
-        throw std::runtime_error("scripts/handout failed:\n" + r.out);
-    return handout;
+    std::map<std::string, std::string> found;
+    static const std::regex entry(R"re(\{"name": "(\w+)", "status": "([a-z ]+)")re");
+    for (auto it = std::sregex_iterator(json.begin(), json.end(), entry); it != std::sregex_iterator(); ++it)
+        found[(*it)[1]] = (*it)[2];
+    return found;
 }
 
-// app/main.cpp in one of its two forms, resolved by unifdef as the compiler would.
+// The "seen" words of the failing cases of one function in a JSON result.
+std::string seenOf(const std::string& json, const std::string& function)
+{
+    std::string words;
+    static const std::regex entry(
+        R"re(\{"function": "(\w+)", "id": "[^"]*", "name": "[^"]*", "result": "fail",\s*"expected": "[^"]*",\s*"seen": "([^"]*)")re");
+    for (auto it = std::sregex_iterator(json.begin(), json.end(), entry); it != std::sregex_iterator(); ++it)
+        if ((*it)[1] == function)
+            words += std::string((*it)[2]) + "\n";
+    return words;
+}
+
+void expectStatuses(const std::string& json, const std::map<std::string, std::string>& expected,
+                    const std::string& others)
+{
+    const auto found = statuses(json);
+    for (const char* function : Functions) {
+        ASSERT_TRUE(found.count(function)) << "no status for " << function << " in:\n" << json;
+        const auto it = expected.find(function);
+        EXPECT_EQ(found.at(function), it == expected.end() ? others : it->second) << function << " in:\n" << json;
+    }
+}
+
+// Runs check_exercise on a probe build of this build folder; returns its JSON result.
+std::string checkProbe(const std::string& probe, int expectedStatus)
+{
+    TempDir dir;
+    const std::string json = dir.path() + "/result.json";
+    const Result r = run({BuildDir + "/check_exercise", "--probe", probe, "--quiet", "--json", json,
+                          "--junit", dir.path() + "/result.xml"},
+                         BuildDir, CheckSeconds);
+    std::cout << r.out;
+    EXPECT_EQ(r.status, expectedStatus) << r.out;
+    const std::string junit = readFile(dir.path() + "/result.xml");
+    EXPECT_NE(junit.find("<testsuites"), std::string::npos) << junit;
+    EXPECT_EQ(r.out.find("tarnik-probe"), std::string::npos) << "probe output in the messages:\n" << r.out;
+    return readFile(json);
+}
+
 std::string mainForm(bool starter)
 {
-    const Result r = run({"unifdef", starter ? "-DTARNIK_STARTER" : "-UTARNIK_STARTER",
-                          SourceDir + "/app/main.cpp"});
+    const Result r = run({"unifdef", starter ? "-DTARNIK_STARTER" : "-UTARNIK_STARTER", SourceDir + "/app/main.cpp"},
+                         "", 60);
     if (r.status != 1)  // 1: the output differs from the input, as it must
         throw std::runtime_error("unifdef failed:\n" + r.out);
     return r.out;
 }
 
-// A line with its spaces and tabs collapsed and trimmed; code=true also drops a // comment.
+// The text of a function definition, from its first line to the "}" that closes it at
+// the start of a line (the style of app/main.cpp).
+std::string definition(const std::string& source, const std::string& head)
+{
+    const size_t start = source.find("\n" + head);
+    if (start == std::string::npos)
+        throw std::runtime_error("no definition beginning \"" + head + "\"");
+    const size_t end = source.find("\n}\n", start + 1);
+    return source.substr(start + 1, end + 2 - (start + 1));
+}
+
 std::string normalized(const std::string& line, bool code)
 {
     std::string in = code ? line.substr(0, line.find("//")) : line, out;
@@ -112,166 +164,216 @@ std::string normalized(const std::string& line, bool code)
     return out;
 }
 
-std::set<std::string> codeLines(const std::string& text)
+std::string makeHandout(const TempDir& dir)
 {
-    std::set<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);)
-        if (!normalized(line, true).empty())
-            lines.insert(normalized(line, true));
-    return lines;
+    const std::string handout = dir.path() + "/handout";
+    const Result r = run({SourceDir + "/scripts/handout", "--build-dir", BuildDir, handout}, "", BuildSeconds);
+    if (r.status != 0)
+        throw std::runtime_error("scripts/handout failed:\n" + r.out);
+    return handout;
 }
 
-// The text of a function definition, from its first line to the "}" that closes it at
-// the start of a line (the style of app/main.cpp).
-std::string definition(const std::string& source, const std::string& head)
+// Runs a hand-out's own check as a student would; returns the exit status and the JSON.
+Result checkHandout(const std::string& handout, const std::string& json)
 {
-    const size_t start = source.find("\n" + head);
-    if (start == std::string::npos)
-        throw std::runtime_error("no definition beginning \"" + head + "\"");
-    const size_t end = source.find("\n}\n", start + 1);
-    if (end == std::string::npos)
-        throw std::runtime_error("the definition of \"" + head + "\" does not end");
-    return source.substr(start + 1, end + 2 - (start + 1));
-}
-
-// The function statuses in the check's table, from the rows that begin with a function's
-// name, its status ("done", "missing" or "not done") and the first case's result:
-//     keySpecial  done      pass   Up arrow
-std::map<std::string, std::string> statuses(const std::string& table)
-{
-    std::map<std::string, std::string> found;
-    std::istringstream in(table);
-    for (std::string line; std::getline(in, line);)
-        for (const char* function : Functions) {
-            std::istringstream words(line);
-            std::string first, status, next;
-            words >> first >> status >> next;
-            if (first != function)
-                continue;
-            if (status == "not" && next == "done")
-                status = "not done";
-            found[function] = status;
-        }
-    return found;
-}
-
-// Builds the hand-out in its own build-check folder and checks it, as a student would.
-Result checkHandout(const std::string& handout)
-{
-    const Result r = run({handout + "/scripts/check-exercise"}, handout, BuildAndCheckSeconds);
-    std::cout << r.out;  // the table, for the test log
+    const Result r = run({handout + "/scripts/check-exercise", "--json", json}, handout, BuildSeconds);
+    std::cout << r.out;
     return r;
 }
 
-// Nothing the hand-out's build generated may point back into this source tree.
-void expectBuiltOnItsOwn(const std::string& handout)
+struct Fault {
+    const char* name;
+    const char* function;  // the one function to blame
+    const char* seen;      // words its failing cases say
+};
+
+void PrintTo(const Fault& fault, std::ostream* out)
 {
-    int looked = 0;
-    for (const auto& entry : fs::recursive_directory_iterator(handout + "/build-check")) {
-        const std::string name = entry.path().filename().string();
-        if (!entry.is_regular_file() ||
-            !(name == "CMakeCache.txt" || entry.path().extension() == ".make" || entry.path().extension() == ".cmake"))
-            continue;
-        ++looked;
-        EXPECT_EQ(readFile(entry.path()).find(SourceDir + "/"), std::string::npos)
-            << entry.path() << " refers to the source tree " << SourceDir;
-    }
-    EXPECT_GT(looked, 0) << "no build files in " << handout << "/build-check";
+    *out << fault.name;
 }
+
+class FaultySolution : public testing::TestWithParam<Fault> {};
 
 }  // namespace
 
-// The lines that exist only in the full form of the five functions (code, compared with
-// comments dropped and spaces collapsed) appear in no file of the hand-out, not even in a
-// comment; and its app/main.cpp is exactly the starter form, with no switch left.
-TEST(HandoutKit, HandoutHoldsNoLineOfTheFiveFunctionsFullForm)
+// Every case passes on the full program, and the check says so with status 0.
+TEST(Kit, FullProgramPassesEveryCase)
+{
+    const std::string json = checkProbe("tarnik_probe", 0);
+    expectStatuses(json, {}, "done");
+    EXPECT_NE(json.find(R"("totals": {"points": 27, "max_points": 27)"), std::string::npos) << json;
+}
+
+// A faulty solution is blamed on its own function only, with words that say what it does.
+TEST_P(FaultySolution, IsBlamedOnItsOwnFunctionOnly)
+{
+    const Fault f = GetParam();
+    const std::string json = checkProbe(std::string("kit_fault_") + f.name + "_probe", 1);
+    expectStatuses(json, {{f.function, "wrong"}}, "done");
+    EXPECT_NE(seenOf(json, f.function).find(f.seen), std::string::npos) << json;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kit, FaultySolution,
+    testing::Values(Fault{"calcUVN-w-one", "calcUVN", "column 3 of viewRotation"},
+                    Fault{"calcUVN-hard-coded", "calcUVN", "rows u = (1, 0, 0, 0), v = (0, 0.894"},
+                    Fault{"keySpecial-world-axes", "keySpecial", "about the world's x axis"},
+                    Fault{"keySpecial-no-redisplay", "keySpecial",
+                          "does not request a redisplay: no frame was drawn after it; the camera itself changed as expected"},
+                    Fault{"tumble-crash", "tumble", "signal SIGABRT"},
+                    Fault{"tumble-eye-stays", "tumble", "the eye did not move"},
+                    Fault{"motion-nan", "motion", "the eye holding NaN"},
+                    Fault{"motion-pan-reversed", "motion", "the eye moved 1 unit along +u"},
+                    Fault{"display-wrong-order", "display", "minus the eye itself"}),
+    [](const testing::TestParamInfo<Fault>& info) {
+        std::string name = info.param.name;
+        for (char& c : name)
+            if (c == '-')
+                c = '_';
+        return name;
+    });
+
+// The hand-out holds no solution in any form: no line of the five functions' full form in
+// any file, no computation of a camera in the kit, and recorded results that are numbers
+// only; its app/main.cpp is the starter form and speaks of the starter only.
+TEST(Kit, HandoutHoldsNoSolution)
 {
     TempDir dir;
     const std::string handout = makeHandout(dir);
 
     const std::string starter = mainForm(true);
-    const std::set<std::string> starterLines = codeLines(starter);
-    std::vector<std::string> fullOnly;
-    for (const std::string& line : codeLines(mainForm(false)))
-        if (!starterLines.count(line))
-            fullOnly.push_back(line);
-    ASSERT_FALSE(fullOnly.empty()) << "app/main.cpp has no full form to keep out";
+    std::set<std::string> starterLines, fullOnly;
+    for (std::istringstream in(starter); !in.eof();) {
+        std::string line;
+        std::getline(in, line);
+        starterLines.insert(normalized(line, true));
+    }
+    for (std::istringstream in(mainForm(false)); !in.eof();) {
+        std::string line;
+        std::getline(in, line);
+        const std::string code = normalized(line, true);
+        if (!code.empty() && !starterLines.count(code))
+            fullOnly.insert(code);
+    }
+    ASSERT_FALSE(fullOnly.empty());
 
+    // The algebra's builders and products that compute a camera; the kit reads, compares
+    // and describes numbers only.
+    static const std::regex computes(R"(\b(Rotate[XYZ]|Translate|Perspective|LookAt|cross|normalize|transpose)\s*\(|\bmat4\b\s*\(|\*\s*viewRotation|viewRotation\s*\*)");
     int files = 0;
     for (const auto& entry : fs::recursive_directory_iterator(handout)) {
-        if (!entry.is_regular_file())
+        if (!entry.is_regular_file() || entry.path().extension() == ".png")
             continue;
         ++files;
-        std::istringstream in(readFile(entry.path()));
+        const std::string path = entry.path().string();
+        const std::string text = readFile(path);
+        std::istringstream in(text);
         int number = 0;
         for (std::string line; std::getline(in, line);) {
             ++number;
-            const std::string text = normalized(line, false);
+            const std::string normal = normalized(line, false);
             for (const std::string& solution : fullOnly)
-                EXPECT_EQ(text.find(solution), std::string::npos)
-                    << entry.path().string() << ":" << number << " holds \"" << solution << "\"";
+                EXPECT_EQ(normal.find(solution), std::string::npos) << path << ":" << number << " holds \"" << solution << "\"";
+            if (path.find("/kit/") != std::string::npos) {
+                EXPECT_FALSE(std::regex_search(line, computes)) << path << ":" << number << " computes: " << line;
+            }
         }
     }
-    EXPECT_GT(files, 40);  // every module, the shaders, the project, the check
+    EXPECT_GT(files, 40);
 
-    EXPECT_EQ(readFile(handout + "/app/main.cpp"), starter);
-    EXPECT_EQ(readFile(handout + "/app/main.cpp").find("#ifdef TARNIK_STARTER"), std::string::npos);
+    // The recorded results: comments, case names, and words of the probe with numbers.
+    static const std::regex dataLine(
+        R"(#.*|case [\w-]+|start none|(start|(expected|starter) \d+) eye( \S+){4} viewRotation( \S+){16}( view( none|( \S+){16}))?)");
+    static const std::regex number(R"(-?(\d+(\.\d*)?([eE][-+]?\d+)?|nan|inf))");
+    std::istringstream recorded(readFile(handout + "/kit/recorded/recorded.txt"));
+    int lines = 0;
+    for (std::string line; std::getline(recorded, line); ++lines) {
+        ASSERT_TRUE(std::regex_match(line, dataLine)) << line;
+        std::istringstream words(line);
+        static const std::set<std::string> keywords = {"case", "start", "expected", "starter", "eye",
+                                                       "viewRotation", "view", "none"};
+        std::string word;
+        for (words >> word; line[0] != '#' && word != "case" && words >> word;) {
+            if (!keywords.count(word)) {
+                EXPECT_TRUE(std::regex_match(word, number)) << word << " in " << line;
+            }
+        }
+    }
+    EXPECT_GT(lines, 50);
+
+    const std::string main = readFile(handout + "/app/main.cpp");
+    EXPECT_EQ(main, starter);
+    EXPECT_EQ(main.find("TARNIK_STARTER"), std::string::npos);
+    EXPECT_EQ(main.substr(0, main.find("#include")).find("tarnik`,"), std::string::npos);
+    EXPECT_NE(main.substr(0, main.find("#include")).find("starter"), std::string::npos);
+    EXPECT_FALSE(fs::exists(handout + "/tests"));
     EXPECT_FALSE(fs::exists(handout + "/scripts/handout"));
-    EXPECT_FALSE(fs::exists(handout + "/tests/kit/KitTest.cpp"));
+    EXPECT_TRUE(fs::exists(handout + "/.github/workflows/check.yml"));
 }
 
-// The untouched hand-out builds in a fresh folder from its own files only, and the check
-// finds every function missing.
-TEST(HandoutKit, UntouchedHandoutBuildsOnItsOwnAndReportsEveryFunctionMissing)
+// A fresh hand-out's untouched starter reports all five functions not started with status
+// 1. A copy of it that brings its old build folder along, with every function completed,
+// is checked from its own sources (all done, status 0), not from the folder it was copied
+// from.
+TEST(Kit, UntouchedHandoutIsNotStartedAndACopiedCompletedOnePasses)
 {
     TempDir dir;
     const std::string handout = makeHandout(dir);
+    Result r = checkHandout(handout, dir.path() + "/untouched.json");
+    EXPECT_EQ(r.status, 1);
+    expectStatuses(readFile(dir.path() + "/untouched.json"), {}, "not started");
+    EXPECT_NE(r.out.find("building tarnik_start"), std::string::npos) << "no progress shown";
 
-    const Result r = checkHandout(handout);
-    EXPECT_EQ(r.status, 1) << r.out;
-    const auto found = statuses(r.out);
-    for (const char* function : Functions) {
-        ASSERT_TRUE(found.count(function)) << "no row for " << function << " in:\n" << r.out;
-        EXPECT_EQ(found.at(function), "missing") << function;
+    const std::string copy = dir.path() + "/copy";
+    fs::copy(handout, copy, fs::copy_options::recursive);
+    std::string source = readFile(copy + "/app/main.cpp");
+    const std::string full = mainForm(false);
+    for (const char* head : {"void calcUVN(", "void keySpecial(", "void tumble(", "void display(", "void motion("}) {
+        const std::string empty = definition(source, head);
+        source.replace(source.find(empty), empty.size(), definition(full, head));
     }
-    EXPECT_TRUE(fs::exists(handout + "/build-check/tarnik_start"));
-    EXPECT_FALSE(fs::exists(handout + "/build-check/tarnik"));
-    expectBuiltOnItsOwn(handout);
+    writeFile(copy + "/app/main.cpp", source);
+    r = checkHandout(copy, dir.path() + "/completed.json");
+    EXPECT_EQ(r.status, 0);
+    expectStatuses(readFile(dir.path() + "/completed.json"), {}, "done");
+    EXPECT_NE(r.out.find("not from this tree"), std::string::npos) << "the copied build folder was used as it was";
 }
 
-// With the full form of keySpecial put into the hand-out, exactly keySpecial is done; the
-// others, which still do nothing, stay missing although keySpecial now moves the camera.
-TEST(HandoutKit, HandoutWithKeySpecialCompletedReportsExactlyThatFunctionDone)
+// In a plain build of the hand-out, ctest passes: no test needs the full program.
+TEST(Kit, HandoutsOwnTestsPass)
 {
     TempDir dir;
     const std::string handout = makeHandout(dir);
-    const std::string head = "void keySpecial(";
-    std::string source = readFile(handout + "/app/main.cpp");
-    const std::string empty = definition(source, head);
-    source.replace(source.find(empty), empty.size(), definition(mainForm(false), head));
-    writeFile(handout + "/app/main.cpp", source);
-
-    const Result r = checkHandout(handout);
-    EXPECT_EQ(r.status, 1) << r.out;
-    const auto found = statuses(r.out);
-    for (const char* function : Functions) {
-        ASSERT_TRUE(found.count(function)) << "no row for " << function << " in:\n" << r.out;
-        EXPECT_EQ(found.at(function), std::string(function) == "keySpecial" ? "done" : "missing") << function;
-    }
-}
-
-// Against the full program every case passes, and the check says so with status 0.
-TEST(HandoutKit, FullProgramPassesEveryCase)
-{
-    const Result r = run({SourceDir + "/scripts/check-exercise", "--build-dir", BuildDir, "--program", "tarnik"},
-                         "", BuildAndCheckSeconds);
-    std::cout << r.out;
+    const std::string build = dir.path() + "/build";
+    Result r = run({"cmake", "-S", handout, "-B", build}, "", BuildSeconds);
+    ASSERT_EQ(r.status, 0) << r.out;
+    r = run({"cmake", "--build", build, "-j4"}, "", BuildSeconds);
+    ASSERT_EQ(r.status, 0) << r.out;
+    r = run({"ctest", "--no-tests=error"}, build, BuildSeconds);
     EXPECT_EQ(r.status, 0) << r.out;
-    const auto found = statuses(r.out);
-    for (const char* function : Functions) {
-        ASSERT_TRUE(found.count(function)) << "no row for " << function << " in:\n" << r.out;
-        EXPECT_EQ(found.at(function), "done") << function;
-    }
-    EXPECT_EQ(r.out.find("FAIL"), std::string::npos) << r.out;
+}
+
+// A folder of submissions is checked in one fresh build folder with this tree's checker:
+// one row per student in the summary table, a JSON result each, and a submission that
+// does not build says so.
+TEST(Kit, FolderOfSubmissionsGivesASummaryTable)
+{
+    TempDir dir;
+    const std::string in = dir.path() + "/submissions";
+    fs::create_directories(in + "/ada/app");
+    fs::copy_file(Submissions + "/keySpecial-world-axes.cpp", in + "/ada/app/main.cpp");
+    fs::copy_file(Submissions + "/does-not-build.cpp", in + "/bob.cpp");
+    // Ada also handed in a checker of her own, which must take no part.
+    fs::create_directories(in + "/ada/kit");
+    writeFile(in + "/ada/kit/CheckExercise.cpp", "int main() { return 0; }\n");
+    const std::string results = dir.path() + "/results";
+    const Result r = run({SourceDir + "/scripts/check-exercise", "--submissions", in, "--results", results}, "",
+                         BuildSeconds);
+    std::cout << r.out;
+    EXPECT_EQ(r.status, 1) << r.out;
+    const std::string table = readFile(results + "/summary.txt");
+    EXPECT_TRUE(std::regex_search(table, std::regex(R"(ada +5/5 +3/10 x +5/5 +4/4 +3/3 +20/27)"))) << table;
+    EXPECT_TRUE(std::regex_search(table, std::regex(R"(bob +0/5 x .*does not build)"))) << table;
+    expectStatuses(readFile(results + "/ada.json"), {{"keySpecial", "wrong"}}, "done");
+    EXPECT_NE(readFile(results + "/bob.json").find(R"("built": false)"), std::string::npos);
 }

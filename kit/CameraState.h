@@ -1,0 +1,55 @@
+// CameraState: the camera of a running probe build as the probe reports it (probe.cpp),
+// and the words the check uses to say how one state differs from another.
+//
+// It only reads, compares and describes numbers; it knows nothing of how the program
+// computes them. A change is described in the camera's own terms where it is one: "a
+// turn of 1 degree about the camera's own x axis (turning up)", "the eye moved 1 unit
+// along -n"; or about a world axis when it is one of those instead.
+#pragma once
+
+#include <array>
+#include <string>
+
+struct CameraState {
+    std::array<double, 4> eye{};        // x, y, z, w
+    std::array<double, 16> rotation{};  // viewRotation, row after row
+    bool haveView = false;              // the frame uploaded a view matrix
+    std::array<double, 16> view{};      // that matrix, row after row
+
+    // "eye X Y Z W viewRotation ..." (16 numbers): what TARNIK_PROBE_START reads.
+    std::string startText() const;
+    // The probe's words after "frame N": "eye ... viewRotation ... view ...|none".
+    std::string text() const;
+    // Reads text(); false if it is not such a line. NaN and infinities are read too.
+    static bool parse(const std::string& text, CameraState& state);
+};
+
+// Tolerances of a comparison: per rotation entry, and per position coordinate.
+struct Tolerance {
+    double rotation = 1e-4;  // about 0.006 degrees
+    double position = 1e-3;  // world units
+};
+
+// Same camera: eye (x, y, z) and all 16 entries of viewRotation within the tolerance;
+// NaN never matches.
+bool sameCamera(const CameraState& a, const CameraState& b, const Tolerance& tolerance);
+// Same view upload (both missing, or all 16 entries within the tolerance).
+bool sameView(const CameraState& a, const CameraState& b, const Tolerance& tolerance);
+
+// How `after` differs from `before`: the turn of viewRotation and the move of the eye, or
+// what makes the state unreadable (NaN, infinities, a row 3 or column 3 that is not
+// (0, 0, 0, 1), a matrix that is no rotation).
+std::string describeChange(const CameraState& before, const CameraState& after);
+// The rows of viewRotation in words: "u = (1, 0, 0, 0), v = (...), n = (...), row 3 = (...)".
+std::string describeRows(const CameraState& state);
+// What is wrong with viewRotation as a camera rotation ("" if nothing): NaN, infinities,
+// row 3 or column 3 not (0, 0, 0, 1), the upper 3 x 3 block no rotation.
+std::string rotationFault(const CameraState& state);
+// The view upload of `seen` in words, against the recorded `expected` one and the one
+// the starter makes (`starter`).
+std::string describeView(const CameraState& seen, const CameraState& expected, const CameraState& starter,
+                         const Tolerance& tolerance);
+// A matrix in words: "[1 0 0 0; 0 0.894 -0.447 -2.236; ...]".
+std::string matrixText(const std::array<double, 16>& m);
+// "1", "-0.447", "nan": three decimals at most, no trailing zeros, no "-0".
+std::string num(double value);

@@ -1,0 +1,66 @@
+// Cases: the camera cases of the exercise check, as inputs and words only.
+//
+// A case belongs to one of the five camera functions. It says where the camera starts,
+// which keys and drags are sent to the program, and in words what each of them should
+// do. What the numbers should be afterwards is not here: it is recorded from the full
+// program (check_exercise --record, see Recording.h), together with what the starter's
+// empty functions do, which tells a function that is not started yet.
+//
+// Every case starts from a camera the probe sets itself (probe.cpp), so that it needs no
+// other camera function than its own:
+//   - `start` is a fixed start for the probe, e.g. a direct call of calcUVN with start
+//     vectors of the check's choosing;
+//   - otherwise the start is the camera the full program has after start-up and the
+//     `setup` actions, recorded with the expectations; `t` is the tumble point selector.
+#pragma once
+
+#include "CameraState.h"
+
+#include <string>
+#include <vector>
+
+enum class CameraFunction { calcUVN, keySpecial, tumble, motion, display };
+
+const std::vector<CameraFunction>& cameraFunctions();  // in the order above
+std::string functionName(CameraFunction function);
+
+// One input step: a key pressed `times` times, or one mouse drag.
+struct CameraAction {
+    enum Kind { Key, Drag };
+    Kind kind = Key;
+    std::string key;  // an X keysym name ("Right", "Prior" for Page Up, "r", ...)
+    int times = 1;
+    // Drag: button 1 left, 2 middle, 3 right, from the window centre by (dx, dy) pixels
+    // (y grows downwards) in `steps` motion events.
+    int button = 0;
+    int dx = 0, dy = 0;
+    int steps = 10;
+
+    static CameraAction press(const std::string& key, int times = 1);
+    static CameraAction drag(int button, int dx, int dy, int steps = 10);
+
+    // For messages: "the Up key", "90 presses of the Right key", "the left drag by
+    // (10, 0) pixels".
+    std::string describe() const;
+};
+
+struct CameraCase {
+    std::string id;    // unique, for file names: "keySpecial-up"
+    CameraFunction function;
+    std::string name;  // shown, e.g. "Up arrow, camera turned"
+    std::string start;                  // a fixed probe start, or empty
+    std::vector<CameraAction> setup;    // else: the full program's camera after these
+    int t = 0;
+    std::vector<CameraAction> actions;  // sent to the program under check
+    // What should be seen, in words: expected[0] at the first frame, expected[i] after
+    // actions[i - 1]; an empty entry is a state that only has to stay as recorded.
+    std::vector<std::string> expected;
+    bool view = false;  // the case looks at the uploaded view matrix (display)
+    Tolerance tolerance;
+
+    // The start text for the probe (TARNIK_PROBE_START) once the recorded start is known.
+    std::string probeStart(const std::string& recordedStart) const;
+};
+
+// Every case, grouped by function in the order of cameraFunctions().
+const std::vector<CameraCase>& cameraCases();

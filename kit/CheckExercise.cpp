@@ -1,0 +1,387 @@
+// check_exercise: runs the camera cases (Cases.h) against the probe build of a program and
+// judges each of the five camera functions against the recorded results of the full
+// program (Recording.h). scripts/check-exercise builds the programs and runs this.
+//
+//     check_exercise [--probe PROGRAM] [--name NAME] [--recorded DIR]
+//                    [--json FILE] [--junit FILE] [--pictures DIR] [--summary-row FILE]
+//     check_exercise --not-built [--name NAME] [--json FILE] [--junit FILE] [--summary-row FILE]
+//     check_exercise --record DIR --probe FULL_PROBE --starter STARTER_PROBE
+//     check_exercise --verify [--recorded DIR]
+//
+// PROGRAM is a probe build in the build folder (default tarnik_start_probe) or a path.
+// It starts its own virtual X server. Exit status: 0 every case passes, 1 some case
+// fails, 3 the program does not build (--not-built), 2 a usage error or a check that
+// could not run.
+#include "Cases.h"
+#include "Judge.h"
+#include "ProbeRun.h"
+#include "Recording.h"
+#include "VirtualDisplay.h"
+
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <string>
+#include <sys/stat.h>
+#include <vector>
+
+#ifndef TARNIK_KIT_RECORDED
+#error "TARNIK_KIT_RECORDED must name the folder of the recorded results (kit/CMakeLists.txt sets it)"
+#endif
+
+namespace {
+
+const char* const Usage =
+    "usage: check_exercise [--probe PROGRAM] [--name NAME] [--recorded DIR] [--json FILE] [--junit FILE]\n"
+    "                      [--pictures DIR] [--summary-row FILE] [--quiet]\n"
+    "       check_exercise --not-built [--name NAME] [--json FILE] [--junit FILE] [--summary-row FILE]\n"
+    "       check_exercise --record DIR --probe FULL_PROBE --starter STARTER_PROBE\n"
+    "       check_exercise --verify [--recorded DIR]\n";
+
+const int LineWidth = 100;
+
+struct Options {
+    std::string probe = "tarnik_start_probe";
+    std::string name;
+    std::string recorded = TARNIK_KIT_RECORDED;
+    std::string json, junit, pictures, summaryRow;
+    std::string recordDir, starter;
+    bool notBuilt = false, verify = false, quiet = false;
+};
+
+std::string pad(const std::string& text, size_t width)
+{
+    return text.size() >= width ? text + " " : text + std::string(width - text.size(), ' ');
+}
+
+// Word-wraps text to LineWidth, every line indented by `indent` spaces.
+std::string wrap(const std::string& text, int indent)
+{
+    std::istringstream words(text);
+    std::string out, line, word;
+    while (words >> word) {
+        if (!line.empty() && indent + int(line.size() + 1 + word.size()) > LineWidth) {
+            out += std::string(indent, ' ') + line + "\n";
+            line.clear();
+        }
+        line += (line.empty() ? "" : " ") + word;
+    }
+    if (!line.empty())
+        out += std::string(indent, ' ') + line + "\n";
+    return out;
+}
+
+std::string jsonString(const std::string& text)
+{
+    std::string out = "\"";
+    for (unsigned char c : text) {
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += char(c);
+        } else if (c < 0x20) {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
+            out += escaped;
+        } else {
+            out += char(c);
+        }
+    }
+    return out + "\"";
+}
+
+std::string xml(const std::string& text)
+{
+    std::string out;
+    for (char c : text) {
+        switch (c) {
+            case '&': out += "&amp;"; break;
+            case '<': out += "&lt;"; break;
+            case '>': out += "&gt;"; break;
+            case '"': out += "&quot;"; break;
+            default: out += c;
+        }
+    }
+    return out;
+}
+
+std::string seconds(double s)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1f", s);
+    return text;
+}
+
+struct Totals {
+    int points = 0, maxPoints = 0, passed = 0;
+};
+
+Totals totalsOf(const std::vector<CaseResult>& cases, const std::vector<FunctionResult>& functions)
+{
+    Totals t;
+    for (const FunctionResult& f : functions) {
+        t.points += f.points;
+        t.maxPoints += f.maxPoints;
+    }
+    for (const CaseResult& c : cases)
+        t.passed += c.pass ? 1 : 0;
+    return t;
+}
+
+void writeFile(const std::string& path, const std::string& text)
+{
+    std::ofstream out(path, std::ios::binary);
+    out << text;
+    if (!out)
+        throw std::runtime_error("cannot write " + path);
+}
+
+std::string json(const std::string& name, bool built, const std::vector<CaseResult>& cases,
+                 const std::vector<FunctionResult>& functions, double totalSeconds)
+{
+    const Totals t = totalsOf(cases, functions);
+    std::ostringstream out;
+    out << "{\n  \"program\": " << jsonString(name) << ",\n  \"built\": " << (built ? "true" : "false")
+        << ",\n  \"functions\": [\n";
+    for (size_t i = 0; i < functions.size(); ++i) {
+        const FunctionResult& f = functions[i];
+        out << "    {\"name\": " << jsonString(functionName(f.function)) << ", \"status\": " << jsonString(f.status)
+            << ", \"points\": " << f.points << ", \"max_points\": " << f.maxPoints << "}"
+            << (i + 1 < functions.size() ? "," : "") << "\n";
+    }
+    out << "  ],\n  \"cases\": [\n";
+    for (size_t i = 0; i < cases.size(); ++i) {
+        const CaseResult& c = cases[i];
+        out << "    {\"function\": " << jsonString(functionName(c.cameraCase->function))
+            << ", \"id\": " << jsonString(c.cameraCase->id) << ", \"name\": " << jsonString(c.cameraCase->name)
+            << ", \"result\": " << jsonString(c.pass ? "pass" : "fail") << ",\n     \"expected\": "
+            << jsonString(c.expected) << ",\n     \"seen\": " << jsonString(c.seen) << ", \"seconds\": "
+            << seconds(c.seconds) << "}" << (i + 1 < cases.size() ? "," : "") << "\n";
+    }
+    out << "  ],\n  \"totals\": {\"points\": " << t.points << ", \"max_points\": " << t.maxPoints
+        << ", \"cases_passed\": " << t.passed << ", \"cases\": " << cases.size() << "},\n  \"seconds\": "
+        << seconds(totalSeconds) << "\n}\n";
+    return out.str();
+}
+
+std::string junit(const std::string& name, const std::vector<CaseResult>& cases,
+                  const std::vector<FunctionResult>& functions, double totalSeconds)
+{
+    const Totals t = totalsOf(cases, functions);
+    std::ostringstream out;
+    out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<testsuites name=\"" << xml("camera exercise: " + name)
+        << "\" tests=\"" << cases.size() << "\" failures=\"" << cases.size() - size_t(t.passed) << "\" time=\""
+        << seconds(totalSeconds) << "\">\n";
+    for (const FunctionResult& f : functions) {
+        int count = 0, failures = 0;
+        for (const CaseResult& c : cases)
+            if (c.cameraCase->function == f.function) {
+                ++count;
+                failures += c.pass ? 0 : 1;
+            }
+        out << "  <testsuite name=\"" << functionName(f.function) << "\" tests=\"" << count << "\" failures=\""
+            << failures << "\">\n    <properties>\n      <property name=\"status\" value=\"" << f.status
+            << "\"/>\n      <property name=\"points\" value=\"" << f.points
+            << "\"/>\n      <property name=\"max_points\" value=\"" << f.maxPoints << "\"/>\n    </properties>\n";
+        for (const CaseResult& c : cases) {
+            if (c.cameraCase->function != f.function)
+                continue;
+            out << "    <testcase classname=\"" << functionName(f.function) << "\" name=\"" << xml(c.cameraCase->name)
+                << "\" time=\"" << seconds(c.seconds) << "\"";
+            if (c.pass)
+                out << "/>\n";
+            else
+                out << ">\n      <failure message=\"" << xml("expected " + c.expected + "; seen " + c.seen)
+                    << "\"/>\n    </testcase>\n";
+        }
+        out << "  </testsuite>\n";
+    }
+    out << "</testsuites>\n";
+    return out.str();
+}
+
+// One line of a course's summary table: the name, then points/max per function.
+std::string summaryRow(const std::string& name, bool built, const std::vector<FunctionResult>& functions,
+                       const std::vector<CaseResult>& cases)
+{
+    std::string row = pad(name, 24);
+    for (const FunctionResult& f : functions) {
+        const std::string cell = std::to_string(f.points) + "/" + std::to_string(f.maxPoints) +
+                                 (f.status == "not started" ? " -" : f.status == "wrong" ? " x" : "");
+        row += pad(cell, 12);
+    }
+    const Totals t = totalsOf(cases, functions);
+    row += pad(std::to_string(t.points) + "/" + std::to_string(t.maxPoints), 8);
+    return row + (built ? "" : "does not build") + "\n";
+}
+
+// The expected and the seen window side by side, with a grey gap between them.
+void writePicture(const std::string& path, const Image& expected, const Image& seen)
+{
+    const int gap = 8;
+    Image both(expected.width + gap + seen.width, std::max(expected.height, seen.height), Pixel{64, 64, 64});
+    for (int y = 0; y < expected.height; ++y)
+        for (int x = 0; x < expected.width; ++x)
+            both.set(x, y, expected.at(x, y));
+    for (int y = 0; y < seen.height; ++y)
+        for (int x = 0; x < seen.width; ++x)
+            both.set(expected.width + gap + x, y, seen.at(x, y));
+    both.writePng(path);
+}
+
+void report(const Options& o, const std::string& name, bool built, const std::vector<CaseResult>& cases,
+            double totalSeconds)
+{
+    const std::vector<FunctionResult> functions = functionResults(cases);
+    const Totals t = totalsOf(cases, functions);
+    if (built) {
+        std::cout << "\n" << pad("function", 12) << pad("status", 13) << pad("points", 8) << "\n"
+                  << std::string(11, '-') << " " << std::string(12, '-') << " " << std::string(7, '-') << "\n";
+        for (const FunctionResult& f : functions)
+            std::cout << pad(functionName(f.function), 12) << pad(f.status, 13)
+                      << std::to_string(f.points) + "/" + std::to_string(f.maxPoints) << "\n";
+        bool header = false;
+        for (const CaseResult& c : cases) {
+            if (c.pass)
+                continue;
+            if (!header)
+                std::cout << "\nFailing cases:\n";
+            header = true;
+            std::cout << "\n" << functionName(c.cameraCase->function) << ": " << c.cameraCase->name << "\n"
+                      << wrap("expected " + c.expected, 4) << wrap("seen " + c.seen, 4);
+        }
+        std::cout << "\n" << t.passed << " of " << cases.size() << " cases pass; " << t.points << " of " << t.maxPoints
+                  << " points (" << seconds(totalSeconds) << " s).\n";
+        if (t.passed == int(cases.size()))
+            std::cout << "Every camera case passes: the exercise is complete.\n";
+    }
+    if (!o.json.empty())
+        writeFile(o.json, json(name, built, cases, functions, totalSeconds));
+    if (!o.junit.empty())
+        writeFile(o.junit, junit(name, cases, functions, totalSeconds));
+    if (!o.summaryRow.empty())
+        writeFile(o.summaryRow, summaryRow(name, built, functions, cases));
+}
+
+// The name a student knows: the probe build is the program with a reporter added.
+std::string shownName(std::string program)
+{
+    program = program.substr(program.find_last_of('/') + 1);
+    const std::string suffix = "_probe";
+    if (program.size() > suffix.size() && program.compare(program.size() - suffix.size(), suffix.size(), suffix) == 0)
+        program.erase(program.size() - suffix.size());
+    return program;
+}
+
+bool parse(int argc, char** argv, Options& o)
+{
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        const bool value = i + 1 < argc;
+        if (a == "--not-built")
+            o.notBuilt = true;
+        else if (a == "--verify")
+            o.verify = true;
+        else if (a == "--quiet")
+            o.quiet = true;
+        else if (a == "--probe" && value)
+            o.probe = argv[++i];
+        else if (a == "--name" && value)
+            o.name = argv[++i];
+        else if (a == "--recorded" && value)
+            o.recorded = argv[++i];
+        else if (a == "--json" && value)
+            o.json = argv[++i];
+        else if (a == "--junit" && value)
+            o.junit = argv[++i];
+        else if (a == "--pictures" && value)
+            o.pictures = argv[++i];
+        else if (a == "--summary-row" && value)
+            o.summaryRow = argv[++i];
+        else if (a == "--record" && value)
+            o.recordDir = argv[++i];
+        else if (a == "--starter" && value)
+            o.starter = argv[++i];
+        else
+            return false;
+    }
+    return o.recordDir.empty() == o.starter.empty();
+}
+
+int check(const Options& o)
+{
+    const auto began = std::chrono::steady_clock::now();
+    const std::string name = o.name.empty() ? shownName(o.probe) : o.name;
+    const Recording recording = readRecording(o.recorded);
+    const std::vector<CameraCase>& cases = cameraCases();
+    std::vector<CaseResult> results;
+    if (!o.pictures.empty())
+        mkdir(o.pictures.c_str(), 0777);
+
+    VirtualDisplay display;
+    std::cout << "Checking the camera of " << name << ": " << cases.size()
+              << " cases, each a fresh start of the program" << std::endl;
+    for (size_t i = 0; i < cases.size(); ++i) {
+        const CameraCase& c = cases[i];
+        const RecordedCase& r = recording.at(c.id);
+        if (!o.quiet)
+            std::cout << "[" << pad(std::to_string(i + 1) + "/" + std::to_string(cases.size()) + "]", 8)
+                      << pad(functionName(c.function), 11) << c.name << " ... " << std::flush;
+        const ProbeRun run = runProbe(o.probe, c.probeStart(r.start), c.actions, !o.pictures.empty());
+        results.push_back(judge(c, r, run));
+        const CaseResult& result = results.back();
+        if (!o.quiet)
+            std::cout << (result.pass ? "pass" : "FAIL") << std::endl;
+        if (!result.pass && result.havePicture) {
+            try {
+                const Image expected = Image::readPng(o.recorded + "/" + c.id + ".png");
+                writePicture(o.pictures + "/" + c.id + ".png", expected, result.picture);
+            } catch (const std::exception& e) {
+                std::cerr << "check_exercise: no picture for " << c.id << ": " << e.what() << "\n";
+            }
+        }
+    }
+    const double total = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
+    report(o, name, true, results, total);
+    if (!o.pictures.empty())
+        std::cout << "Pictures of the failing cases (expected left, seen right): " << o.pictures << "\n";
+    for (const CaseResult& r : results)
+        if (!r.pass)
+            return 1;
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    Options o;
+    if (!parse(argc, argv, o)) {
+        std::cerr << Usage;
+        return 2;
+    }
+    try {
+        if (!o.recordDir.empty()) {
+            VirtualDisplay display;
+            record(o.recordDir, o.probe, o.starter);
+            return 0;
+        }
+        if (o.verify) {
+            const Recording r = readRecording(o.recorded);
+            std::cout << "The recorded results in " << o.recorded << " hold all " << r.size() << " cases.\n";
+            return 0;
+        }
+        if (o.notBuilt) {
+            std::vector<CaseResult> results;
+            for (const CameraCase& c : cameraCases())
+                results.push_back(notBuilt(c));
+            report(o, o.name.empty() ? shownName(o.probe) : o.name, false, results, 0);
+            return 3;
+        }
+        return check(o);
+    } catch (const std::exception& e) {
+        std::cerr << "check_exercise: " << e.what() << "\n";
+        return 2;
+    }
+}

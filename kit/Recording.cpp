@@ -1,0 +1,133 @@
+#include "Recording.h"
+
+#include "ProbeRun.h"
+
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <stdexcept>
+
+namespace {
+
+std::string troubleText(const ProbeRun& run)
+{
+    switch (run.trouble) {
+        case ProbeRun::None: return "";
+        case ProbeRun::StartUp: return "ended at start-up (" + std::to_string(run.status) + ")";
+        case ProbeRun::Ended: return "ended during an action (" + std::to_string(run.status) + ")";
+        case ProbeRun::NoRedisplay: return "drew no frame for an action";
+        case ProbeRun::Hangs: return "stopped drawing";
+        case ProbeRun::Unreadable: return run.detail;
+    }
+    return "?";
+}
+
+ProbeRun mustRun(const std::string& program, const std::string& start, const std::vector<CameraAction>& actions,
+                 bool picture, const std::string& what)
+{
+    const ProbeRun run = runProbe(program, start, actions, picture);
+    if (run.trouble != ProbeRun::None)
+        throw std::runtime_error("recording " + what + ": " + program + " " + troubleText(run));
+    return run;
+}
+
+std::string key(const std::vector<CameraAction>& actions)
+{
+    std::string text;
+    for (const CameraAction& a : actions)
+        text += a.describe() + "; ";
+    return text;
+}
+
+}  // namespace
+
+Recording readRecording(const std::string& dir)
+{
+    const std::string path = dir + "/recorded.txt";
+    std::ifstream in(path);
+    if (!in)
+        throw std::runtime_error("the recorded results " + path + " are missing");
+    Recording recording;
+    RecordedCase* current = nullptr;
+    int number = 0;
+    for (std::string line; std::getline(in, line);) {
+        ++number;
+        if (line.empty() || line[0] == '#')
+            continue;
+        std::istringstream words(line);
+        std::string word;
+        words >> word;
+        std::string rest;
+        std::getline(words >> std::ws, rest);
+        const auto bad = [&] {
+            throw std::runtime_error(path + ":" + std::to_string(number) + ": cannot read \"" + line + "\"");
+        };
+        if (word == "case") {
+            if (recording.count(rest))
+                bad();
+            current = &recording[rest];
+        } else if (current && word == "start") {
+            current->start = rest == "none" ? "" : rest;
+        } else if (current && (word == "expected" || word == "starter")) {
+            std::istringstream r(rest);
+            size_t step = 0;
+            std::string stateText;
+            r >> step;
+            std::getline(r >> std::ws, stateText);
+            std::vector<CameraState>& states = word == "expected" ? current->expected : current->starter;
+            CameraState s;
+            if (step != states.size() || !CameraState::parse(stateText, s))
+                bad();
+            states.push_back(s);
+        } else {
+            bad();
+        }
+    }
+    for (const CameraCase& c : cameraCases()) {
+        const auto it = recording.find(c.id);
+        if (it == recording.end())
+            throw std::runtime_error(path + " holds no results for the case " + c.id + "; record again");
+        const size_t steps = c.actions.size() + 1;
+        if (it->second.expected.size() != steps || it->second.starter.size() != steps ||
+            (c.start.empty() && it->second.start.empty()))
+            throw std::runtime_error(path + " holds incomplete results for the case " + c.id + "; record again");
+    }
+    return recording;
+}
+
+void record(const std::string& dir, const std::string& fullProbe, const std::string& starterProbe)
+{
+    std::ostringstream out;
+    out << "# The camera cases' expected results, recorded from " << fullProbe << ", and what the starter ("
+        << starterProbe << ") does in them.\n"
+        << "# Data only, written by check_exercise --record; see kit/Recording.h.\n";
+    std::map<std::string, std::string> starts;  // the recorded start of each set-up
+    const std::vector<CameraCase>& cases = cameraCases();
+    for (size_t i = 0; i < cases.size(); ++i) {
+        const CameraCase& c = cases[i];
+        std::cout << "recording " << i + 1 << "/" << cases.size() << ": " << functionName(c.function) << ", "
+                  << c.name << std::endl;
+        std::string recordedStart;
+        if (c.start.empty()) {
+            const std::string setup = key(c.setup);
+            if (!starts.count(setup))
+                starts[setup] = mustRun(fullProbe, "", c.setup, false, "the set-up of " + c.id).states.back().startText();
+            recordedStart = starts[setup];
+        }
+        const std::string start = c.probeStart(recordedStart);
+        const ProbeRun expected = mustRun(fullProbe, start, c.actions, true, c.id);
+        const ProbeRun starter = mustRun(starterProbe, start, c.actions, false, c.id);
+        out << "case " << c.id << "\n"
+            << "start " << (recordedStart.empty() ? "none" : recordedStart) << "\n";
+        for (size_t s = 0; s < expected.states.size(); ++s)
+            out << "expected " << s << " " << expected.states[s].text() << "\n";
+        for (size_t s = 0; s < starter.states.size(); ++s)
+            out << "starter " << s << " " << starter.states[s].text() << "\n";
+        if (expected.havePicture)
+            expected.picture.writePng(dir + "/" + c.id + ".png");
+    }
+    std::ofstream file(dir + "/recorded.txt");
+    file << out.str();
+    if (!file)
+        throw std::runtime_error("cannot write " + dir + "/recorded.txt");
+}
