@@ -18,7 +18,7 @@
 #include "MatrixStack.h"
 #include "Shapes.h"
 
-#include <GL/freeglut.h>
+#include "Platform.h"
 
 #include <cstdio>
 #include <cstdlib>
