@@ -31,6 +31,7 @@ const std::string WebDir = TARNIK_WEB_DIR;         // the pages
 const std::string BuildDir = TARNIK_BUILD_DIR;     // the desktop programs and xdrive
 const std::string Driver = TARNIK_WEB_DRIVER;      // browse.mjs
 const std::string Node = TARNIK_NODE;
+const std::string SourceDir = TARNIK_SOURCE_DIR;
 
 const int ChannelTolerance = 24;
 const double MaxDifferentShare = 0.0015;  // 0.15 %: 393 of the 262144 pixels
@@ -302,7 +303,7 @@ TEST_P(Page, LoadsShowsTheControlsTextAndDraws) {
 }
 
 // Each quit key ends the program, and the page says so, with the exit status; the quit is
-// no script error. Later input reaches the program no more.
+// no script error.
 TEST_P(Page, QuitKeysEndTheProgramAndThePageSaysSo) {
     ASSERT_EQ(missingPrerequisite(GetParam()), "");
     for (const char* key : {"q", "Q", "Escape"}) {
@@ -334,6 +335,36 @@ TEST(BrokenShaderPage, ShowsTheLoadersMessageAndTheEnd) {
     EXPECT_TRUE(ended(page.report)) << page.report;
     EXPECT_NE(field(page.report, "status").find("ended (exit status 1)"), std::string::npos) << page.report;
     EXPECT_TRUE(noErrors(page.report)) << page.report;
+}
+
+// A student's hand-out carries the web build: its scripts/web builds the starter (the only
+// program a hand-out has) as a page of its own, from the hand-out's files alone, and the
+// page runs.
+TEST(HandoutPage, HandoutBuildsTheStarterAsAPageThatRuns) {
+    ASSERT_EQ(missingPrerequisite("tarnik_start"), "");
+    TempDir dir;
+    const std::string handout = dir.path + "/handout";
+    {
+        Process make({SourceDir + "/scripts/handout", handout});
+        ASSERT_EQ(make.wait(Timeout), 0) << make.stderrText();
+    }
+    Process build({handout + "/scripts/web", "--build"}, handout);
+    ASSERT_EQ(build.wait(300), 0) << build.stdoutText() << build.stderrText();
+    EXPECT_EQ(build.stdoutText(), "web: built tarnik_start.html in build-web/\n");
+    EXPECT_FALSE(fs::exists(handout + "/build-web/tarnik.html"));
+    // Nothing of the build refers to this source tree.
+    const std::string cache = [&] {
+        std::ifstream in(handout + "/build-web/CMakeCache.txt");
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }();
+    EXPECT_EQ(cache.find(SourceDir + "/"), std::string::npos);
+
+    const PageRun page = runPage(handout + "/build-web/tarnik_start.html", {"key:f"});
+    ASSERT_EQ(page.status, 0) << page.report << page.diagnostics;
+    EXPECT_TRUE(noErrors(page.report)) << page.report;
+    EXPECT_EQ(field(page.report, "stdout"), ControlsText);
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 //                             pixels in STEPS motion steps (default 10), the very pointer
 //                             positions that xdrive's drag sends (tools/XSession.cpp)
 //   shot:FILE.png             the canvas's pixels as PNG
+//   page:FILE.png             the whole page as PNG (for the README's picture)
 //
 // Each action waits for the frame it causes: a GLUT redisplay in the browser draws in the
 // next animation frame, so after every input event the driver waits for one animation
@@ -117,6 +118,10 @@ async function runAction(page, canvas, action, report, timeout) {
             lastY = y;
         }
         await page.mouse.up({ button: Buttons[p[0]] });
+    } else if (verb === "page" && rest) {
+        await nextFrame(page);
+        await page.screenshot({ path: rest, fullPage: true });
+        report.shots.push(rest);
     } else if (verb === "shot" && rest) {
         await nextFrame(page);
         await canvas.screenshot({ path: rest });
@@ -142,7 +147,7 @@ async function main() {
         ],
     });
     try {
-        const context = await browser.newContext({ viewport: { width: 800, height: 900 }, deviceScaleFactor: 1 });
+        const context = await browser.newContext({ viewport: { width: 760, height: 600 }, deviceScaleFactor: 1 });
         // Every request is answered from the page's folder; nothing goes to the network.
         await context.route("**/*", async (route) => {
             const url = new URL(route.request().url());
