@@ -3,14 +3,17 @@
 // server, driven by xdrive, with the same input.
 //
 // Pictures. The page's canvas and the desktop window are each drawn by a software
-// rasteriser (Chromium's SwiftShader, Mesa's llvmpipe). The two agree on every pixel
-// inside a surface but may round an edge, a line or a depth tie differently, so a few
-// pixels along edges differ. A pixel counts as different when one of its channels differs
-// by more than ChannelTolerance, and a picture matches when at most MaxDifferentShare of
-// its pixels differ. Any real difference in behaviour moves whole shapes: a drag that
-// lags one motion event behind (the browser's GLUT hands its motion callback the position
-// of the previous event, which the platform layer undoes) turns the scene by half a degree
-// per pixel less and moves every edge; one f press too few moves the car by 0.17 units.
+// rasteriser (Chromium's SwiftShader, Mesa's llvmpipe). The two agree inside surfaces but
+// may round an edge, a line or a depth tie differently, so pixels along edges and lines
+// differ, by up to a whole channel (a black outline pixel on one side, the face colour on
+// the other), mostly by one pixel's place. So a pixel counts as different only when no
+// pixel at its place or next to it (3 x 3) in the other picture is within ChannelTolerance
+// of it, and a picture matches when at most MaxDifferentShare of its pixels differ.
+// Measured on the cases below: 42 to 264 such pixels for tarnik (30 for tarnik_start),
+// where 44 to 742 differ at their own place. A real difference moves whole shapes: one f
+// press too few gives about 1000 (0.38 %); a drag that lags one motion event behind (the
+// browser's GLUT hands its motion callback the position of the previous event, which
+// app/Platform.h undoes) gives 1700 to 4800.
 #include "Image.h"
 #include "Process.h"
 
@@ -313,6 +316,24 @@ TEST_P(Page, QuitKeysEndTheProgramAndThePageSaysSo) {
         EXPECT_TRUE(ended(page.report)) << page.report;
         EXPECT_NE(field(page.report, "status").find("ended (exit status 0)"), std::string::npos) << page.report;
         EXPECT_TRUE(noErrors(page.report)) << page.report;
+    }
+}
+
+// A drag begun outside the canvas (on the page below it) moves nothing, as a drag begun
+// outside a desktop window never reaches the program; one begun on the canvas still turns
+// the view.
+TEST_P(Page, DragsBegunOutsideTheCanvasMoveNothing) {
+    ASSERT_EQ(missingPrerequisite(GetParam()), "");
+    TempDir dir;
+    const PageRun page = runPage(WebDir + "/" + GetParam() + ".html",
+                                 {"shot:" + dir.path + "/before.png", "outside-drag:left:60:-100",
+                                  "outside-drag:right:40:-100", "shot:" + dir.path + "/after.png",
+                                  "drag:left:60:0", "shot:" + dir.path + "/dragged.png"});
+    ASSERT_EQ(page.status, 0) << page.report << page.diagnostics;
+    const Image before = Image::readPng(dir.path + "/before.png");
+    EXPECT_EQ(before.countDifferent(Image::readPng(dir.path + "/after.png")), 0);
+    if (std::string(GetParam()) == "tarnik") {
+        EXPECT_GT(before.countDifferent(Image::readPng(dir.path + "/dragged.png")), 10000);
     }
 }
 

@@ -11,6 +11,7 @@
 //   drag:BUTTON:DX:DY[:STEPS] left, middle or right, from the canvas centre by DX, DY
 //                             pixels in STEPS motion steps (default 10), the very pointer
 //                             positions that xdrive's drag sends (tools/XSession.cpp)
+//   outside-drag:BUTTON:DX:DY the same drag, begun 20 pixels below the canvas instead
 //   shot:FILE.png             the canvas's pixels as PNG
 //   page:FILE.png             the whole page as PNG (for the README's picture)
 //
@@ -95,7 +96,7 @@ async function runAction(page, canvas, action, report, timeout) {
             }
             await nextFrame(page);
         }
-    } else if (verb === "drag") {
+    } else if (verb === "drag" || verb === "outside-drag") {
         const p = rest.split(":");
         if ((p.length !== 3 && p.length !== 4) || !Buttons[p[0]])
             throw new Error("drag needs BUTTON:DX:DY[:STEPS]");
@@ -103,7 +104,8 @@ async function runAction(page, canvas, action, report, timeout) {
         const steps = p.length === 4 ? Number(p[3]) : 10;
         const box = await canvas.boundingBox();
         const at = (x, y) => [box.x + x, box.y + y];
-        const x0 = Math.floor(box.width / 2), y0 = Math.floor(box.height / 2);
+        const x0 = Math.floor(box.width / 2);
+        const y0 = verb === "drag" ? Math.floor(box.height / 2) : box.height + 20;
         const x1 = x0 + dx, y1 = y0 + dy;
         await page.mouse.move(...at(x0, y0));
         await page.mouse.down({ button: Buttons[p[0]] });
