@@ -25,7 +25,7 @@
 #include "MatrixStack.h"
 #include "Shapes.h"
 
-#include <GL/freeglut.h>
+#include "Platform.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -1,0 +1,391 @@
+// The browser pages of both programs (build-web/, from scripts/web --build) in real
+// headless Chromium, driven by browse.mjs, against the desktop programs under a virtual X
+// server, driven by xdrive, with the same input.
+//
+// Pictures. The page's canvas and the desktop window are each drawn by a software
+// rasteriser (Chromium's SwiftShader, Mesa's llvmpipe). The two agree inside surfaces but
+// may round an edge, a line or a depth tie differently, so pixels along edges and lines
+// differ, by up to a whole channel (a black outline pixel on one side, the face colour on
+// the other), mostly by one pixel's place. So a pixel counts as different only when no
+// pixel at its place or next to it (3 x 3) in the other picture is within ChannelTolerance
+// of it, and a picture matches when at most MaxDifferentShare of its pixels differ.
+// Measured on the cases below: 42 to 264 such pixels for tarnik (30 for tarnik_start),
+// where 44 to 742 differ at their own place. A real difference moves whole shapes: one f
+// press too few gives about 1000 (0.38 %); a drag that lags one motion event behind (the
+// browser's GLUT hands its motion callback the position of the previous event, which
+// app/Platform.h undoes) gives 1700 to 4800.
+#include "Image.h"
+#include "Process.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string WebDir = TARNIK_WEB_DIR;         // the pages
+const std::string BuildDir = TARNIK_BUILD_DIR;     // the desktop programs and xdrive
+const std::string Driver = TARNIK_WEB_DRIVER;      // browse.mjs
+const std::string Node = TARNIK_NODE;
+const std::string SourceDir = TARNIK_SOURCE_DIR;
+
+const int ChannelTolerance = 24;
+const double MaxDifferentShare = 0.0015;  // 0.15 %: 393 of the 262144 pixels
+const double Timeout = 120;              // seconds for one program run, page or window
+
+const char* const ControlsText =
+    "\n\n************  Controls **************\n"
+    "q or Q ............ quit\n"
+    "f ................. move car forward\n"
+    "b ................. move car backward\n"
+    "r ................. reset parameters\n"
+    "Up arrow .......... turn up\n"
+    "Down arrow ........ turn down\n"
+    "Right arrow ....... turn right\n"
+    "Insert key ........ roll left\n"
+    "Page Up ........... roll right\n"
+    "Home key .......... move camera forward\n"
+    "End key ........... move camera backward\n"
+    "Right Mouse drag .. pan up/down/left/right\n"
+    "Middle Mouse drag . zoom in/out\n"
+    "Left Mouse drag ... tumble about origin or white cube\n"
+    "t ................. toggles the tumble point between origin and fixed distance\n"
+    "                    in front of camera. Starts at origin.\n";
+
+class TempDir {
+public:
+    TempDir() {
+        std::string pattern = (fs::temp_directory_path() / "tarnik-web-XXXXXX").string();
+        if (!mkdtemp(pattern.data()))
+            throw std::runtime_error("mkdtemp failed");
+        path = pattern;
+    }
+    ~TempDir() {
+        std::error_code ignored;
+        fs::remove_all(path, ignored);
+    }
+    std::string path;
+};
+
+struct PageRun {
+    int status = -1;           // of browse.mjs: 0 when every action worked
+    std::string report;        // its JSON report
+    std::string diagnostics;   // its standard error
+};
+
+// Opens the page in headless Chromium and performs the actions (xdrive's syntax).
+PageRun runPage(const std::string& page, const std::vector<std::string>& actions) {
+    std::vector<std::string> argv = {Node, Driver, page, "--timeout", "60", "--"};
+    argv.insert(argv.end(), actions.begin(), actions.end());
+    Process p(argv);
+    PageRun run;
+    run.status = p.wait(Timeout);
+    run.report = p.stdoutText();
+    run.diagnostics = p.stderrText();
+    return run;
+}
+
+// Runs the desktop program under xdrive with the actions; returns xdrive's exit status
+// and, in `output`, everything it and the program wrote.
+int runDesktop(const std::string& program, const std::vector<std::string>& actions,
+               std::string& output) {
+    std::vector<std::string> argv = {BuildDir + "/xdrive", "--cwd", BuildDir, "--show-output",
+                                     "--", "./" + program, "--"};
+    argv.insert(argv.end(), actions.begin(), actions.end());
+    Process p(argv);
+    const int status = p.wait(Timeout);
+    output = p.stdoutText() + p.stderrText();
+    return status;
+}
+
+// A string field of browse.mjs's JSON report (which JSON.stringify wrote: the escapes
+// below are all it uses for our texts).
+std::string field(const std::string& json, const std::string& name) {
+    const std::string key = "\"" + name + "\": \"";
+    size_t at = json.find(key);
+    if (at == std::string::npos)
+        return "<no " + name + " in the report>";
+    std::string value;
+    for (at += key.size(); at < json.size() && json[at] != '"'; ++at) {
+        if (json[at] != '\\') {
+            value += json[at];
+            continue;
+        }
+        const char c = json[++at];
+        if (c == 'n') value += '\n';
+        else if (c == 't') value += '\t';
+        else if (c == 'u') { value += char(std::stoi(json.substr(at + 1, 4), nullptr, 16)); at += 4; }
+        else value += c;  // \" \\ \/
+    }
+    return value;
+}
+
+bool ended(const std::string& json) {
+    return json.find("\"ended\": true") != std::string::npos;
+}
+
+bool noErrors(const std::string& json) {
+    return json.find("\"errors\": []") != std::string::npos;
+}
+
+// What is missing for the browser tests, or "" when everything is there.
+std::string missingPrerequisite(const std::string& program) {
+    if (!fs::exists(WebDir + "/" + program + ".html"))
+        return WebDir + "/" + program + ".html is missing: build the pages with scripts/web --build";
+    if (!fs::exists(fs::path(Driver).parent_path() / "node_modules" / "playwright-core"))
+        return "playwright-core is not installed in tests/web: run scripts/web --build";
+    return "";
+}
+
+int channelDifference(Pixel p, Pixel q) {
+    return std::max({std::abs(p.r - q.r), std::abs(p.g - q.g), std::abs(p.b - q.b)});
+}
+
+// Pixels of `a` that no pixel of `b` at the same place or next to it (3 x 3) matches.
+int unmatched(const Image& a, const Image& b) {
+    int count = 0;
+    for (int y = 0; y < a.height; ++y)
+        for (int x = 0; x < a.width; ++x) {
+            bool matched = false;
+            for (int ny = std::max(0, y - 1); ny <= std::min(b.height - 1, y + 1) && !matched; ++ny)
+                for (int nx = std::max(0, x - 1); nx <= std::min(b.width - 1, x + 1) && !matched; ++nx)
+                    matched = channelDifference(a.at(x, y), b.at(nx, ny)) <= ChannelTolerance;
+            count += matched ? 0 : 1;
+        }
+    return count;
+}
+
+struct Difference {
+    int plain = 0;     // pixels with a channel differing by more than the tolerance
+    int shifted = 0;   // of those, pixels that are no one-pixel shift either (see above)
+    double share() const { return shifted / double(512 * 512); }
+};
+
+Difference compare(const Image& a, const Image& b) {
+    Difference d;
+    for (int y = 0; y < a.height; ++y)
+        for (int x = 0; x < a.width; ++x)
+            d.plain += channelDifference(a.at(x, y), b.at(x, y)) > ChannelTolerance ? 1 : 0;
+    d.shifted = std::max(unmatched(a, b), unmatched(b, a));
+    return d;
+}
+
+// ---------------------------------------------------------------------------------------
+// The same input to the page and to the desktop program gives the same picture.
+// ---------------------------------------------------------------------------------------
+struct InputCase {
+    const char* name;
+    std::vector<std::string> actions;
+};
+
+const std::vector<InputCase> InputCases = {
+    {"Start", {}},
+    {"TwelveF", {"key:f*12"}},
+    {"FAndB", {"key:f*12", "key:b*5"}},
+    {"Up", {"key:Up*10"}},
+    {"Down", {"key:Down*10"}},
+    {"Left", {"key:Left*10"}},
+    {"Right", {"key:Right*10"}},
+    {"Insert", {"key:Insert*10"}},
+    {"PageUp", {"key:Prior*10"}},
+    {"Home", {"key:Home*10"}},
+    {"End", {"key:End*10"}},
+    {"LeftDragAboutOrigin", {"drag:left:60:-30"}},
+    {"LeftDragAboutMarker", {"key:t", "drag:left:60:-30"}},
+    {"RightDrag", {"drag:right:40:20"}},
+    {"MiddleDrag", {"drag:middle:30:10"}},
+    {"ResetAfterMoves", {"key:f*5", "key:Up*5", "key:t", "drag:left:40:10", "drag:right:20:20",
+                         "drag:middle:10:10", "key:r"}},
+    // After r the tumble point is the origin again and the drag anchor is reset.
+    {"ResetThenDrag", {"key:t", "drag:left:40:0", "key:r", "drag:left:60:0"}},
+};
+
+struct PictureParam {
+    const char* program;
+    InputCase input;
+};
+
+void PrintTo(const PictureParam& param, std::ostream* out) {
+    *out << param.program << ":";
+    for (const std::string& action : param.input.actions)
+        *out << " " << action;
+}
+
+class SameInputSamePicture : public testing::TestWithParam<PictureParam> {};
+
+TEST_P(SameInputSamePicture, PageCanvasMatchesDesktopWindow) {
+    const PictureParam& param = GetParam();
+    const std::string missing = missingPrerequisite(param.program);
+    ASSERT_EQ(missing, "");
+
+    TempDir dir;
+    const std::string desktopPng = dir.path + "/desktop.png";
+    const std::string pagePng = dir.path + "/page.png";
+
+    std::vector<std::string> actions = param.input.actions;
+    actions.push_back("shot:" + desktopPng);
+    std::string output;
+    ASSERT_EQ(runDesktop(param.program, actions, output), 0) << output;
+
+    actions.back() = "shot:" + pagePng;
+    const PageRun page = runPage(WebDir + "/" + param.program + ".html", actions);
+    ASSERT_EQ(page.status, 0) << page.report << page.diagnostics;
+    EXPECT_TRUE(noErrors(page.report)) << page.report;
+
+    const Image desktop = Image::readPng(desktopPng);
+    const Image canvas = Image::readPng(pagePng);
+    ASSERT_EQ(desktop.width, 512);
+    ASSERT_EQ(desktop.height, 512);
+    ASSERT_EQ(canvas.width, 512);
+    ASSERT_EQ(canvas.height, 512);
+
+    const Difference d = compare(desktop, canvas);
+    std::cout << param.program << " " << param.input.name << ": " << d.plain
+              << " pixels differ by more than " << ChannelTolerance << ", " << d.shifted
+              << " of them (" << d.share() * 100 << " %) beyond a one-pixel shift\n";
+    RecordProperty("different_pixels", d.plain);
+    RecordProperty("different_pixels_beyond_shift", d.shifted);
+    if (d.share() > MaxDifferentShare) {
+        const std::string keep = (fs::temp_directory_path() / (std::string("tarnik-web-") + param.program + "-" + param.input.name)).string();
+        fs::create_directories(keep);
+        fs::copy_file(desktopPng, keep + "/desktop.png", fs::copy_options::overwrite_existing);
+        fs::copy_file(pagePng, keep + "/page.png", fs::copy_options::overwrite_existing);
+        ADD_FAILURE() << d.shifted << " pixels (" << d.share() * 100 << " %) differ by more than "
+                      << ChannelTolerance << " from their neighbourhood; at most " << MaxDifferentShare * 100
+                      << " % may. Both pictures are in " << keep;
+    }
+}
+
+std::vector<PictureParam> pictureParams() {
+    std::vector<PictureParam> params;
+    for (const char* program : {"tarnik", "tarnik_start"})
+        for (const InputCase& input : InputCases)
+            params.push_back({program, input});
+    return params;
+}
+
+INSTANTIATE_TEST_SUITE_P(BothPrograms, SameInputSamePicture, testing::ValuesIn(pictureParams()),
+                         [](const testing::TestParamInfo<PictureParam>& info) {
+                             return std::string(info.param.program) + "_" + info.param.input.name;
+                         });
+
+// ---------------------------------------------------------------------------------------
+// The page itself.
+// ---------------------------------------------------------------------------------------
+class Page : public testing::TestWithParam<const char*> {};
+
+// It loads without a script error, shows the controls text exactly, nothing on standard
+// error, and draws.
+TEST_P(Page, LoadsShowsTheControlsTextAndDraws) {
+    ASSERT_EQ(missingPrerequisite(GetParam()), "");
+    TempDir dir;
+    const PageRun page = runPage(WebDir + "/" + GetParam() + ".html", {"shot:" + dir.path + "/start.png"});
+    ASSERT_EQ(page.status, 0) << page.report << page.diagnostics;
+    EXPECT_TRUE(noErrors(page.report)) << page.report;
+    EXPECT_EQ(field(page.report, "stdout"), ControlsText);
+    EXPECT_EQ(field(page.report, "stderr"), "");
+    EXPECT_FALSE(ended(page.report)) << page.report;
+
+    // The grey clear colour in the corner, and the scene over a good part of the canvas.
+    const Image canvas = Image::readPng(dir.path + "/start.png");
+    ASSERT_EQ(canvas.width, 512);
+    const Pixel grey = canvas.at(2, 2);
+    EXPECT_LE(channelDifference(grey, Pixel{128, 128, 128}), 1) << grey;
+    int drawn = 0;
+    for (int y = 0; y < canvas.height; ++y)
+        for (int x = 0; x < canvas.width; ++x)
+            drawn += canvas.at(x, y) != grey ? 1 : 0;
+    EXPECT_GT(drawn, 512 * 512 / 20);
+}
+
+// Each quit key ends the program, and the page says so, with the exit status; the quit is
+// no script error.
+TEST_P(Page, QuitKeysEndTheProgramAndThePageSaysSo) {
+    ASSERT_EQ(missingPrerequisite(GetParam()), "");
+    for (const char* key : {"q", "Q", "Escape"}) {
+        SCOPED_TRACE(key);
+        const PageRun page = runPage(WebDir + "/" + GetParam() + ".html", {"key:f", std::string("key:") + key});
+        ASSERT_EQ(page.status, 0) << page.report << page.diagnostics;
+        EXPECT_TRUE(ended(page.report)) << page.report;
+        EXPECT_NE(field(page.report, "status").find("ended (exit status 0)"), std::string::npos) << page.report;
+        EXPECT_TRUE(noErrors(page.report)) << page.report;
+    }
+}
+
+// A drag begun outside the canvas (on the page below it) moves nothing, as a drag begun
+// outside a desktop window never reaches the program; one begun on the canvas still turns
+// the view.
+TEST_P(Page, DragsBegunOutsideTheCanvasMoveNothing) {
+    ASSERT_EQ(missingPrerequisite(GetParam()), "");
+    TempDir dir;
+    const PageRun page = runPage(WebDir + "/" + GetParam() + ".html",
+                                 {"shot:" + dir.path + "/before.png", "outside-drag:left:60:-100",
+                                  "outside-drag:right:40:-100", "shot:" + dir.path + "/after.png",
+                                  "drag:left:60:0", "shot:" + dir.path + "/dragged.png"});
+    ASSERT_EQ(page.status, 0) << page.report << page.diagnostics;
+    const Image before = Image::readPng(dir.path + "/before.png");
+    EXPECT_EQ(before.countDifferent(Image::readPng(dir.path + "/after.png")), 0);
+    if (std::string(GetParam()) == "tarnik") {
+        EXPECT_GT(before.countDifferent(Image::readPng(dir.path + "/dragged.png")), 10000);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(BothPrograms, Page, testing::Values("tarnik", "tarnik_start"),
+                         [](const testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
+
+// A page whose fragment shader does not compile shows the shader loader's message (the
+// browser's compiler log below it) and that the program ended with status 1; the
+// controls text never comes.
+TEST(BrokenShaderPage, ShowsTheLoadersMessageAndTheEnd) {
+    ASSERT_EQ(missingPrerequisite("test-pages/tarnik_broken_shader"), "");
+    const PageRun page = runPage(WebDir + "/test-pages/tarnik_broken_shader.html", {});
+    ASSERT_EQ(page.status, 0) << page.report << page.diagnostics;
+    const std::string stderrText = field(page.report, "stderr");
+    EXPECT_EQ(stderrText.rfind("fragment.glsl failed to compile:\n", 0), 0u) << stderrText;
+    // The log names the line of the shader file itself, and the undeclared name.
+    EXPECT_NE(stderrText.find("0:9:"), std::string::npos) << stderrText;
+    EXPECT_NE(stderrText.find("shade"), std::string::npos) << stderrText;
+    EXPECT_EQ(field(page.report, "stdout"), "");
+    EXPECT_TRUE(ended(page.report)) << page.report;
+    EXPECT_NE(field(page.report, "status").find("ended (exit status 1)"), std::string::npos) << page.report;
+    EXPECT_TRUE(noErrors(page.report)) << page.report;
+}
+
+// A student's hand-out carries the web build: its scripts/web builds the starter (the only
+// program a hand-out has) as a page of its own, from the hand-out's files alone, and the
+// page runs.
+TEST(HandoutPage, HandoutBuildsTheStarterAsAPageThatRuns) {
+    ASSERT_EQ(missingPrerequisite("tarnik_start"), "");
+    TempDir dir;
+    const std::string handout = dir.path + "/handout";
+    {
+        Process make({SourceDir + "/scripts/handout", handout});
+        ASSERT_EQ(make.wait(Timeout), 0) << make.stderrText();
+    }
+    Process build({handout + "/scripts/web", "--build"}, handout);
+    ASSERT_EQ(build.wait(300), 0) << build.stdoutText() << build.stderrText();
+    EXPECT_EQ(build.stdoutText(), "web: built tarnik_start.html in build-web/\n");
+    EXPECT_FALSE(fs::exists(handout + "/build-web/tarnik.html"));
+    // Nothing of the build refers to this source tree.
+    const std::string cache = [&] {
+        std::ifstream in(handout + "/build-web/CMakeCache.txt");
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }();
+    EXPECT_EQ(cache.find(SourceDir + "/"), std::string::npos);
+
+    const PageRun page = runPage(handout + "/build-web/tarnik_start.html", {"key:f"});
+    ASSERT_EQ(page.status, 0) << page.report << page.diagnostics;
+    EXPECT_TRUE(noErrors(page.report)) << page.report;
+    EXPECT_EQ(field(page.report, "stdout"), ControlsText);
+}
+
+}  // namespace

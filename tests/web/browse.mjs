@@ -1,0 +1,213 @@
+// browse.mjs: opens one of Tarnik's pages in headless Chromium and drives it like a user,
+// with the actions of xdrive (tools/xdrive.cpp), so that the same input can be given to
+// the desktop program and to the page:
+//
+//   node browse.mjs build-web/tarnik.html -- key:f*12 drag:left:60:0 shot:/tmp/page.png
+//
+// Actions:
+//   key:NAME[*N]              an X key name (f, F, r, t, Up, Down, Left, Right, Insert,
+//                             Prior, Next, Home, End, Escape, q, Q) pressed N times; the
+//                             quit keys wait for the page to say that the program ended
+//   drag:BUTTON:DX:DY[:STEPS] left, middle or right, from the canvas centre by DX, DY
+//                             pixels in STEPS motion steps (default 10), the very pointer
+//                             positions that xdrive's drag sends (tools/XSession.cpp)
+//   outside-drag:BUTTON:DX:DY the same drag, begun 20 pixels below the canvas instead
+//   shot:FILE.png             the canvas's pixels as PNG
+//   page:FILE.png             the whole page as PNG (for the README's picture)
+//
+// Each action waits for the frame it causes: a GLUT redisplay in the browser draws in the
+// next animation frame, so after every input event the driver waits for one animation
+// frame to pass.
+//
+// The page's folder is served from a made-up origin through the browser's request
+// interception, so no port is opened. The report, written to standard output as JSON:
+//   { "stdout", "stderr": the page's two text blocks, "status": its status line,
+//     "ended": whether the page says the program ended, "errors": script errors and
+//     console errors, "shots": the PNG files written }
+// Exits with 0 when every action worked, 1 otherwise (the report is written anyway).
+import { chromium } from "playwright-core";
+import { readFile } from "node:fs/promises";
+import path from "node:path";
+
+const usage = "usage: node browse.mjs PAGE.html [--timeout SECONDS] -- ACTION...";
+const Origin = "http://tarnik.test";
+
+function parseArguments(argv) {
+    const separator = argv.indexOf("--");
+    const options = separator < 0 ? argv : argv.slice(0, separator);
+    const actions = separator < 0 ? [] : argv.slice(separator + 1);
+    let page = null;
+    let timeout = 60;
+    for (let i = 0; i < options.length; ++i) {
+        if (options[i] === "--timeout") timeout = Number(options[++i]);
+        else if (!page && !options[i].startsWith("-")) page = options[i];
+        else throw new Error(usage);
+    }
+    if (!page || !(timeout > 0)) throw new Error(usage);
+    return { page: path.resolve(page), timeout, actions };
+}
+
+// X key names (as xdrive takes them) to the browser's key names.
+const Keys = {
+    Up: "ArrowUp", Down: "ArrowDown", Left: "ArrowLeft", Right: "ArrowRight",
+    Insert: "Insert", Prior: "PageUp", Next: "PageDown", Home: "Home", End: "End",
+    Escape: "Escape",
+};
+function browserKey(name) {
+    if (Keys[name]) return Keys[name];
+    if (/^[a-z0-9]$/.test(name)) return name;
+    if (/^[A-Z]$/.test(name)) return "Shift+" + name;  // as xdrive holds Shift for it
+    throw new Error(`unknown key "${name}"`);
+}
+const QuitKeys = new Set(["q", "Q", "Escape"]);
+
+const Buttons = { left: "left", middle: "middle", right: "right" };
+
+// C's lround: halves away from zero (Math.round takes -2.5 to -2).
+function lround(value) {
+    return Math.sign(value) * Math.floor(Math.abs(value) + 0.5);
+}
+
+// Lets one animation frame pass: whatever the last input event asked to be drawn has
+// been drawn when it resolves.
+async function nextFrame(page) {
+    await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => resolve())));
+}
+
+async function waitEnded(page, timeout) {
+    await page.waitForFunction(
+        () => document.getElementById("status").classList.contains("ended"), null,
+        { timeout: timeout * 1000 });
+}
+
+async function runAction(page, canvas, action, report, timeout) {
+    const colon = action.indexOf(":");
+    const verb = colon < 0 ? action : action.slice(0, colon);
+    const rest = colon < 0 ? "" : action.slice(colon + 1);
+    if (verb === "key" && rest) {
+        const [name, count] = rest.split("*");
+        const times = count === undefined ? 1 : Number(count);
+        const key = browserKey(name);
+        for (let i = 0; i < times; ++i) {
+            await page.keyboard.press(key);
+            if (QuitKeys.has(name)) {
+                await waitEnded(page, timeout);
+                return false;
+            }
+            await nextFrame(page);
+        }
+    } else if (verb === "drag" || verb === "outside-drag") {
+        const p = rest.split(":");
+        if ((p.length !== 3 && p.length !== 4) || !Buttons[p[0]])
+            throw new Error("drag needs BUTTON:DX:DY[:STEPS]");
+        const [dx, dy] = [Number(p[1]), Number(p[2])];
+        const steps = p.length === 4 ? Number(p[3]) : 10;
+        const box = await canvas.boundingBox();
+        const at = (x, y) => [box.x + x, box.y + y];
+        const x0 = Math.floor(box.width / 2);
+        const y0 = verb === "drag" ? Math.floor(box.height / 2) : box.height + 20;
+        const x1 = x0 + dx, y1 = y0 + dy;
+        await page.mouse.move(...at(x0, y0));
+        await page.mouse.down({ button: Buttons[p[0]] });
+        let lastX = x0, lastY = y0;
+        for (let i = 1; i <= steps; ++i) {
+            const x = x0 + lround((x1 - x0) * i / steps);
+            const y = y0 + lround((y1 - y0) * i / steps);
+            if (x === lastX && y === lastY) continue;
+            await page.mouse.move(...at(x, y));
+            await nextFrame(page);
+            lastX = x;
+            lastY = y;
+        }
+        await page.mouse.up({ button: Buttons[p[0]] });
+    } else if (verb === "page" && rest) {
+        await nextFrame(page);
+        await page.screenshot({ path: rest, fullPage: true });
+        report.shots.push(rest);
+    } else if (verb === "shot" && rest) {
+        await nextFrame(page);
+        await canvas.screenshot({ path: rest });
+        report.shots.push(rest);
+    } else {
+        throw new Error(`unknown action "${action}"`);
+    }
+    return true;
+}
+
+async function main() {
+    const { page: pagePath, timeout, actions } = parseArguments(process.argv.slice(2));
+    const folder = path.dirname(pagePath);
+    const report = { stdout: "", stderr: "", status: "", ended: false, errors: [], shots: [] };
+    let failed = false;
+
+    const browser = await chromium.launch({
+        executablePath: process.env.TARNIK_CHROMIUM || "/usr/bin/chromium",
+        args: [
+            "--use-angle=swiftshader", "--enable-unsafe-swiftshader",
+            "--disable-background-networking", "--disable-component-update",
+            "--disable-sync", "--no-first-run",
+        ],
+    });
+    try {
+        const context = await browser.newContext({ viewport: { width: 760, height: 600 }, deviceScaleFactor: 1 });
+        // Every request is answered from the page's folder; nothing goes to the network.
+        await context.route("**/*", async (route) => {
+            const url = new URL(route.request().url());
+            const file = path.join(folder, decodeURIComponent(url.pathname));
+            if (url.origin !== Origin || !file.startsWith(folder + path.sep)) return route.abort();
+            try {
+                await route.fulfill({ body: await readFile(file), contentType: contentType(file) });
+            } catch {
+                await route.fulfill({ status: 404, body: "not found" });
+            }
+        });
+        const page = await context.newPage();
+        page.on("pageerror", (error) => report.errors.push("script error: " + error.message));
+        page.on("console", (message) => {
+            if (message.type() === "error") report.errors.push("console error: " + message.text());
+        });
+
+        await page.goto(`${Origin}/${path.basename(pagePath)}`);
+        // Set up once the controls text (the end of the program's start-up) or an ending
+        // is on the page.
+        await page.waitForFunction(() =>
+            document.getElementById("stdout").textContent.includes("Starts at origin.") ||
+            document.getElementById("status").classList.contains("ended"),
+            null, { timeout: timeout * 1000 });
+        await nextFrame(page);
+
+        const canvas = page.locator("#canvas");
+        for (const action of actions) {
+            try {
+                if (!(await runAction(page, canvas, action, report, timeout))) break;
+            } catch (error) {
+                report.errors.push(`${action}: ${error.message}`);
+                failed = true;
+                break;
+            }
+        }
+        Object.assign(report, await page.evaluate(() => ({
+            stdout: document.getElementById("stdout").textContent,
+            stderr: document.getElementById("stderr").textContent,
+            status: document.getElementById("status").textContent,
+            ended: document.getElementById("status").classList.contains("ended"),
+        })));
+    } catch (error) {
+        report.errors.push(error.message);
+        failed = true;
+    } finally {
+        await browser.close();
+    }
+    process.stdout.write(JSON.stringify(report, null, 2) + "\n");
+    process.exitCode = failed ? 1 : 0;
+}
+
+function contentType(file) {
+    const types = { ".html": "text/html", ".js": "text/javascript", ".wasm": "application/wasm" };
+    return types[path.extname(file)] || "application/octet-stream";
+}
+
+main().catch((error) => {
+    process.stderr.write(error.message + "\n");
+    process.exitCode = 2;
+});
