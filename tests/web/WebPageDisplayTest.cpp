@@ -366,7 +366,7 @@ TEST(HandoutPage, HandoutBuildsTheStarterAsAPageThatRuns) {
     TempDir dir;
     const std::string handout = dir.path + "/handout";
     {
-        Process make({SourceDir + "/scripts/handout", handout});
+        Process make({SourceDir + "/scripts/handout", "--build-dir", BuildDir, handout});
         ASSERT_EQ(make.wait(Timeout), 0) << make.stderrText();
     }
     Process build({handout + "/scripts/web", "--build"}, handout);
