@@ -17,6 +17,7 @@
 #include "InitShader.h"
 #include "MatrixStack.h"
 #include "Shapes.h"
+#include "StandardStreams.h"
 
 #include <GL/freeglut.h>
 
@@ -409,6 +410,7 @@ void init() {
 }
 
 int main(int argc, char** argv) {
+    openClosedStandardStreams();  // before anything opens a file or a connection
     glutInit(&argc, argv);
     glutInitDisplayMode(GLUT_RGBA | GLUT_DOUBLE | GLUT_DEPTH);
     glutInitWindowSize(512, 512);
