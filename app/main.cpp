@@ -13,6 +13,7 @@
 #include "Kovra.h"
 
 #include "Car.h"
+#include "CoreContextCheck.h"
 #include "Globals.h"
 #include "InitShader.h"
 #include "MatrixStack.h"
@@ -411,6 +412,7 @@ void init() {
 
 int main(int argc, char** argv) {
     openClosedStandardStreams();  // before anything opens a file or a connection
+    reportRefusedCoreContext();   // one clear line instead of an X error
     glutInit(&argc, argv);
     glutInitDisplayMode(GLUT_RGBA | GLUT_DOUBLE | GLUT_DEPTH);
     glutInitWindowSize(512, 512);
