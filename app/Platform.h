@@ -12,12 +12,18 @@
 //    one event behind. The motion callback is therefore registered through a
 //    relay that passes on the pointer position the library has just stored for
 //    the current event.
+//
+// One thing the desktop has and the browser has not: a display whose GLX refuses
+// the OpenGL 3.2 core-profile context (gpu/CoreContextCheck.h). In the browser the
+// page itself says so when there is no WebGL 2, so the check does nothing there.
 #ifndef TARNIK_PLATFORM_H
 #define TARNIK_PLATFORM_H
 
 #ifndef __EMSCRIPTEN__
 
 #include <GL/freeglut.h>
+
+#include "CoreContextCheck.h"
 
 #else  // the browser
 
@@ -30,6 +36,10 @@
 
 inline void glutInitContextVersion(int /*major*/, int /*minor*/) {}
 inline void glutInitContextProfile(int /*profile*/) {}
+
+namespace Kovra {
+inline void reportRefusedCoreContext() {}
+}  // namespace Kovra
 
 namespace Platform {
 

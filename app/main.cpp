@@ -24,6 +24,7 @@
 #include "InitShader.h"
 #include "MatrixStack.h"
 #include "Shapes.h"
+#include "StandardStreams.h"
 
 #include "Platform.h"
 
@@ -416,6 +417,8 @@ void init() {
 }
 
 int main(int argc, char** argv) {
+    openClosedStandardStreams();  // before anything opens a file or a connection
+    reportRefusedCoreContext();   // one clear line instead of an X error
     glutInit(&argc, argv);
     glutInitDisplayMode(GLUT_RGBA | GLUT_DOUBLE | GLUT_DEPTH);
     glutInitWindowSize(512, 512);

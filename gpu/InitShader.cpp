@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
+#include <new>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -13,6 +14,11 @@ namespace Kovra {
 
 namespace {
 
+// No real shader comes near this size. A larger file is refused before any
+// buffer is allocated for it, so that a huge (or sparse) file costs neither
+// memory nor time; the limit also keeps size + 1 far from overflowing.
+const long MaxShaderFileSize = 64L * 1024 * 1024;
+
 // Returns the whole file as a new null-terminated array (the caller frees it
 // with delete[]), or null when the file cannot be opened or read. The bytes
 // are copied unchanged: no line-end translation.
@@ -20,6 +26,8 @@ namespace {
 // Only regular files are read. A directory or a FIFO opens but has no size
 // to read, and a FIFO would block until a writer appears, so both count as
 // unreadable; the file is opened non-blocking so that asking never hangs.
+// A file larger than MaxShaderFileSize, or one whose buffer cannot be
+// allocated, counts as unreadable too.
 char* readShaderSource(const char* shaderFile) {
     int fd = open(shaderFile, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
@@ -40,20 +48,25 @@ char* readShaderSource(const char* shaderFile) {
     if (fseek(fp, 0L, SEEK_END) == 0) {
         size = ftell(fp);
     }
-    if (size < 0 || fseek(fp, 0L, SEEK_SET) != 0) {
+    if (size < 0 || size > MaxShaderFileSize || fseek(fp, 0L, SEEK_SET) != 0) {
         fclose(fp);
         return nullptr;
     }
 
-    char* buf = new char[size + 1];
-    size_t got = fread(buf, 1, size_t(size), fp);
+    const size_t length = size_t(size);  // at most MaxShaderFileSize: length + 1 fits
+    char* buf = new (std::nothrow) char[length + 1];
+    if (buf == nullptr) {
+        fclose(fp);
+        return nullptr;
+    }
+    size_t got = fread(buf, 1, length, fp);
     fclose(fp);
     // A file that shrank while we read it would leave the tail uninitialised.
-    if (got != size_t(size)) {
+    if (got != length) {
         delete[] buf;
         return nullptr;
     }
-    buf[size] = '\0';
+    buf[length] = '\0';
     return buf;
 }
 

@@ -40,16 +40,15 @@ Disk::Disk(int slices, float radius) : vao(0) {
 }
 
 Disk::Disk(const Disk& other)
-    : vao(0),
-      points(copyVertexArray(other.points, other.numVertices)),
-      colors(copyVertexArray(other.colors, other.numVertices)),
-      normals(copyVertexArray(other.normals, other.numVertices)),
-      numVertices(other.numVertices) {}
+    : vao(0), points(nullptr), colors(nullptr), normals(nullptr), numVertices(other.numVertices) {
+    assignVertexArrays(other.numVertices,
+                       {{points, other.points}, {colors, other.colors}, {normals, other.normals}});
+}
 
 Disk& Disk::operator=(const Disk& rhs) {
-    assignVertexArray(points, rhs.points, rhs.numVertices);
-    assignVertexArray(colors, rhs.colors, rhs.numVertices);
-    assignVertexArray(normals, rhs.normals, rhs.numVertices);
+    // All arrays are replaced before the count, and all of them or none.
+    assignVertexArrays(rhs.numVertices,
+                       {{points, rhs.points}, {colors, rhs.colors}, {normals, rhs.normals}});
     numVertices = rhs.numVertices;
     return *this;
 }

@@ -10,6 +10,10 @@
 #include "Kovra.h"
 
 #include <algorithm>
+#include <cassert>
+#include <cstddef>
+#include <initializer_list>
+#include <memory>
 
 // A new array of `count` zero vectors (vec4() is (0, 0, 0, 0)).
 inline vec4* newVertexArray(int count) { return new vec4[count]; }
@@ -24,12 +28,33 @@ inline vec4* copyVertexArray(const vec4* source, int count) {
     return copy;
 }
 
-// Replaces `target` by a copy of `source`. The copy is made before the old
-// array is freed, so assigning a primitive to itself is safe.
-inline void assignVertexArray(vec4*& target, const vec4* source, int count) {
-    vec4* copy = copyVertexArray(source, count);
-    delete[] target;
-    target = copy;
+// One array to replace: `target` is to become a copy of `source`.
+struct VertexArrayCopy {
+    vec4*& target;
+    const vec4* source;
+};
+
+// A primitive has at most three arrays: points, colors and normals.
+const std::size_t MaxVertexArrays = 3;
+
+// Replaces every target by a copy of its source, `count` elements long, all
+// or nothing: every copy is made before any old array is freed. If one of
+// the allocations fails, the copies made so far are freed, the failure goes
+// on to the caller and every target still holds its old array. Copying a
+// primitive's arrays from themselves is safe for the same reason.
+inline void assignVertexArrays(int count, std::initializer_list<VertexArrayCopy> arrays) {
+    assert(arrays.size() <= MaxVertexArrays);
+    std::unique_ptr<vec4[]> copies[MaxVertexArrays];  // freed here unless handed over
+    std::size_t i = 0;
+    for (const VertexArrayCopy& array : arrays) {
+        copies[i++].reset(copyVertexArray(array.source, count));
+    }
+    // Nothing below can fail.
+    i = 0;
+    for (const VertexArrayCopy& array : arrays) {
+        delete[] array.target;
+        array.target = copies[i++].release();
+    }
 }
 
 inline void deleteVertexArray(vec4*& array) {

@@ -41,14 +41,13 @@ WireCylinder::WireCylinder(int slices, float radius, float height) : vao(0) {
 }
 
 WireCylinder::WireCylinder(const WireCylinder& other)
-    : vao(0),
-      points(copyVertexArray(other.points, other.numVertices)),
-      colors(copyVertexArray(other.colors, other.numVertices)),
-      numVertices(other.numVertices) {}
+    : vao(0), points(nullptr), colors(nullptr), numVertices(other.numVertices) {
+    assignVertexArrays(other.numVertices, {{points, other.points}, {colors, other.colors}});
+}
 
 WireCylinder& WireCylinder::operator=(const WireCylinder& rhs) {
-    assignVertexArray(points, rhs.points, rhs.numVertices);
-    assignVertexArray(colors, rhs.colors, rhs.numVertices);
+    // All arrays are replaced before the count, and all of them or none.
+    assignVertexArrays(rhs.numVertices, {{points, rhs.points}, {colors, rhs.colors}});
     numVertices = rhs.numVertices;
     return *this;
 }

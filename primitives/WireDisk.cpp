@@ -40,15 +40,13 @@ WireDisk::WireDisk(int slices, float radius) : vao(0), normals(nullptr) {
 }
 
 WireDisk::WireDisk(const WireDisk& other)
-    : vao(0),
-      points(copyVertexArray(other.points, other.numVertices)),
-      colors(copyVertexArray(other.colors, other.numVertices)),
-      normals(nullptr),
-      numVertices(other.numVertices) {}
+    : vao(0), points(nullptr), colors(nullptr), normals(nullptr), numVertices(other.numVertices) {
+    assignVertexArrays(other.numVertices, {{points, other.points}, {colors, other.colors}});
+}
 
 WireDisk& WireDisk::operator=(const WireDisk& rhs) {
-    assignVertexArray(points, rhs.points, rhs.numVertices);
-    assignVertexArray(colors, rhs.colors, rhs.numVertices);
+    // All arrays are replaced before the count, and all of them or none.
+    assignVertexArrays(rhs.numVertices, {{points, rhs.points}, {colors, rhs.colors}});
     numVertices = rhs.numVertices;
     return *this;
 }

@@ -30,14 +30,13 @@ WireSteiner::WireSteiner(int rDivisions, int tDivisions) : vao(0) {
 }
 
 WireSteiner::WireSteiner(const WireSteiner& other)
-    : vao(0),
-      points(copyVertexArray(other.points, other.numVertices)),
-      colors(copyVertexArray(other.colors, other.numVertices)),
-      numVertices(other.numVertices) {}
+    : vao(0), points(nullptr), colors(nullptr), numVertices(other.numVertices) {
+    assignVertexArrays(other.numVertices, {{points, other.points}, {colors, other.colors}});
+}
 
 WireSteiner& WireSteiner::operator=(const WireSteiner& rhs) {
-    assignVertexArray(points, rhs.points, rhs.numVertices);
-    assignVertexArray(colors, rhs.colors, rhs.numVertices);
+    // All arrays are replaced before the count, and all of them or none.
+    assignVertexArrays(rhs.numVertices, {{points, rhs.points}, {colors, rhs.colors}});
     numVertices = rhs.numVertices;
     return *this;
 }

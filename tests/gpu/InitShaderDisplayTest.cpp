@@ -7,6 +7,7 @@
 // entry point for everything else.
 #include "ShaderFiles.h"
 
+#include "FailingArrayNew.h"  // this binary's operator new[] can be made to fail
 #include "GlContext.h"
 #include "InitShader.h"
 
@@ -172,4 +173,22 @@ TEST(InitShaderDisplayDeathTest, EmptyLinkLogGivesAnEmptyLine) {
     quietLeakSuppressions();
     EXPECT_EXIT(buildWithoutLogs(testShader("no_vcolor.vert.glsl"), testShader("vec3_color.frag.glsl")),
                 ::testing::ExitedWithCode(1), ::testing::EndsWith("Shader program failed to link\n\n"));
+}
+
+// A source whose buffer cannot be allocated counts as a file that cannot be
+// read: the message and status 1, not an uncaught std::bad_alloc.
+[[noreturn]] void buildWithoutMemoryForTheSource(const std::string& vertexFile) {
+    GlContext::get();
+    FailArrayNew failing(1);  // the source buffer is the next array allocated
+    Kovra::InitShader(vertexFile.c_str(), buildFile("fragment.glsl").c_str());
+    std::fputs("InitShader returned\n", stderr);
+    std::exit(2);
+}
+
+TEST(InitShaderDisplayDeathTest, SourceBufferThatCannotBeAllocatedIsAReadFailure) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    quietLeakSuppressions();
+    const std::string vertex = buildFile("vertex.glsl");
+    EXPECT_EXIT(buildWithoutMemoryForTheSource(vertex), ::testing::ExitedWithCode(1),
+                ::testing::EndsWith("Failed to read " + vertex + "\n"));
 }

@@ -5,6 +5,7 @@
 // something in one way, live in tests/gpu/shaders (TARNIK_GPU_TEST_SHADERS).
 #pragma once
 
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -12,6 +13,8 @@
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <sys/types.h>
+#include <unistd.h>
 #include <vector>
 
 #ifndef TARNIK_BUILD_DIR
@@ -45,6 +48,15 @@ inline void writeBytes(const std::string& path, const std::string& bytes) {
     if (!out) {
         throw std::runtime_error("cannot write " + path);
     }
+}
+
+// Makes path a file of `size` bytes that starts with `head`; the rest is a
+// hole, which reads as zeros and takes no space on disk, so a file of any
+// size the file system allows is made at once. Returns 0, or the errno of
+// the failed truncate() (EFBIG where the file system stops below `size`).
+inline int writeSparse(const std::string& path, const std::string& head, off_t size) {
+    writeBytes(path, head);
+    return truncate(path.c_str(), size) == 0 ? 0 : errno;
 }
 
 // Every line end "\n" becomes "\r\n".
@@ -86,12 +98,14 @@ inline std::string binaryGarbage(size_t size) {
     return out;
 }
 
-// A fresh, empty folder, removed with everything in it at the end.
+// A fresh, empty folder, removed with everything in it at the end. It is
+// made in `parent`, by default in $TMPDIR or /tmp.
 class ScratchDir {
 public:
-    ScratchDir() {
+    explicit ScratchDir(const std::string& parent = "") {
         const char* tmp = std::getenv("TMPDIR");
-        std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/tarnik-gpu-XXXXXX";
+        const std::string in = !parent.empty() ? parent : tmp && *tmp ? tmp : "/tmp";
+        std::string pattern = in + "/tarnik-gpu-XXXXXX";
         std::vector<char> name(pattern.begin(), pattern.end());
         name.push_back('\0');
         if (mkdtemp(name.data()) == nullptr) {

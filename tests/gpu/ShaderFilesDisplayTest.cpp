@@ -7,6 +7,12 @@
 // output: the controls text comes only after the shader program is built. A
 // case that must run is checked for its first frame, the controls text and
 // a clean quit with q.
+//
+// Shader files larger than 64 MiB are refused before anything is allocated
+// for them. The huge cases are sparse files (a valid shader, then a hole of
+// zeros), made at once and taking no disk space; the one of exactly 64 MiB
+// is read in full and runs, since the compiler sees the text up to the
+// first zero byte.
 #include "ShaderFiles.h"
 
 #include "ControlsText.h"
@@ -18,12 +24,17 @@
 
 #include <cstdlib>
 #include <functional>
+#include <limits>
+#include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
 
 const double ExitTimeout = 60;  // seconds; only a hang comes near it
+
+const off_t MiB = 1024 * 1024;
+const off_t GB = 1000 * 1000 * 1000;
 
 enum class Outcome { ReadFails, CompileFails, LinkFails, Runs };
 
@@ -63,6 +74,13 @@ std::string shortReadFile() {
 void replaceWith(const ScratchDir& dir, const char* name, const std::string& bytes) {
     std::remove(dir.file(name).c_str());
     writeBytes(dir.file(name), bytes);
+}
+
+// The application's vertex shader, then zeros up to `size` bytes.
+void sparseVertexShader(const ScratchDir& dir, off_t size) {
+    const std::string path = dir.file("vertex.glsl");
+    std::remove(path.c_str());
+    ASSERT_EQ(writeSparse(path, applicationShader("vertex.glsl"), size), 0) << "cannot make a file of " << size << " bytes";
 }
 
 const ShaderCase Cases[] = {
@@ -143,6 +161,12 @@ const ShaderCase Cases[] = {
     {"VertexOf32MB",
      [](const ScratchDir& dir) { replaceWith(dir, "vertex.glsl", paddedTo32MB(applicationShader("vertex.glsl"))); },
      Outcome::Runs, nullptr},
+    {"VertexOfExactly64MiB", [](const ScratchDir& dir) { sparseVertexShader(dir, 64 * MiB); }, Outcome::Runs, nullptr},
+    {"VertexOneByteOver64MiB", [](const ScratchDir& dir) { sparseVertexShader(dir, 64 * MiB + 1); },
+     Outcome::ReadFails, "vertex.glsl"},
+    {"VertexOf2GB", [](const ScratchDir& dir) { sparseVertexShader(dir, 2 * GB); }, Outcome::ReadFails, "vertex.glsl"},
+    {"VertexOf100GB", [](const ScratchDir& dir) { sparseVertexShader(dir, 100 * GB); }, Outcome::ReadFails,
+     "vertex.glsl"},
 };
 
 // In the sanitizer build the tests run with the environment that keeps
@@ -187,16 +211,47 @@ void expectHeadingThenLog(const std::string& err, const std::string& heading) {
     EXPECT_EQ(err.find("Sanitizer"), std::string::npos) << err;
 }
 
+// Runs the copy of the program in dir and checks that it fails as `outcome`
+// says, naming namedFile where the message names a file.
+void expectFailure(const ScratchDir& dir, Outcome outcome, const char* namedFile) {
+    Process program({dir.file("tarnik")}, dir.path(), programEnvironment());
+    const int status = program.wait(ExitTimeout);
+    if (status == -1) {
+        program.kill();
+        FAIL() << "still running after " << ExitTimeout << " s; standard error so far:\n" << program.stderrText();
+    }
+    EXPECT_EQ(status, 1) << program.stderrText();
+    EXPECT_EQ(program.stdoutText(), "");
+
+    const std::string err = program.stderrText();
+    switch (outcome) {
+        case Outcome::ReadFails:
+            EXPECT_EQ(err, "Failed to read " + std::string(namedFile) + "\n");
+            break;
+        case Outcome::CompileFails:
+            expectHeadingThenLog(err, std::string(namedFile) + " failed to compile:");
+            break;
+        case Outcome::LinkFails:
+            expectHeadingThenLog(err, "Shader program failed to link");
+            break;
+        case Outcome::Runs:
+            break;
+    }
+}
+
+// Copies of the program and of both application shaders.
+void copyProgramAndShaders(const ScratchDir& dir) {
+    // Mesa writes every GL error to standard error when MESA_DEBUG is set.
+    // The start-up tests ask for that; here it would only add noise.
+    unsetenv("MESA_DEBUG");
+    for (const char* name : {"tarnik", "vertex.glsl", "fragment.glsl"}) {
+        std::filesystem::copy_file(buildFile(name), dir.file(name));
+    }
+}
+
 class ShaderFilesDisplay : public ::testing::TestWithParam<ShaderCase> {
 protected:
-    void SetUp() override {
-        // Mesa writes every GL error to standard error when MESA_DEBUG is set.
-        // The start-up tests ask for that; here it would only add noise.
-        unsetenv("MESA_DEBUG");
-        for (const char* name : {"tarnik", "vertex.glsl", "fragment.glsl"}) {
-            std::filesystem::copy_file(buildFile(name), dir_.file(name));
-        }
-    }
+    void SetUp() override { copyProgramAndShaders(dir_); }
 
     ScratchDir dir_;
 };
@@ -221,30 +276,31 @@ TEST_P(ShaderFilesDisplay, ReportsOrRuns) {
         return;
     }
 
-    Process program({dir_.file("tarnik")}, dir_.path(), programEnvironment());
-    const int status = program.wait(ExitTimeout);
-    if (status == -1) {
-        program.kill();
-        FAIL() << "still running after " << ExitTimeout << " s; standard error so far:\n" << program.stderrText();
-    }
-    EXPECT_EQ(status, 1) << program.stderrText();
-    EXPECT_EQ(program.stdoutText(), "");
-
-    const std::string err = program.stderrText();
-    switch (c.outcome) {
-        case Outcome::ReadFails:
-            EXPECT_EQ(err, "Failed to read " + std::string(c.namedFile) + "\n");
-            break;
-        case Outcome::CompileFails:
-            expectHeadingThenLog(err, std::string(c.namedFile) + " failed to compile:");
-            break;
-        case Outcome::LinkFails:
-            expectHeadingThenLog(err, "Shader program failed to link");
-            break;
-        case Outcome::Runs:
-            break;
-    }
+    expectFailure(dir_, c.outcome, c.namedFile);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ShaderFilesDisplay, ::testing::ValuesIn(Cases),
                          [](const ::testing::TestParamInfo<ShaderCase>& info) { return info.param.name; });
+
+// A file of the largest size there is: its size + 1 is no longer a file
+// size, so the loader must not compute it. ext4 stops at 16 TiB, so where
+// the scratch folder's file system refuses the size, the case moves to a
+// tmpfs (/dev/shm), which takes it.
+TEST(ShaderFilesDisplayLargest, VertexOfTheLargestFileSizeCannotBeRead) {
+    const off_t largest = std::numeric_limits<off_t>::max();
+    auto dir = std::make_unique<ScratchDir>();
+    if (writeSparse(dir->file("vertex.glsl"), "", largest) == EFBIG) {
+        struct stat info;
+        if (stat("/dev/shm", &info) != 0 || !S_ISDIR(info.st_mode)) {
+            GTEST_SKIP() << "no file system here takes a file of " << largest << " bytes";
+        }
+        dir = std::make_unique<ScratchDir>("/dev/shm");
+    }
+    copyProgramAndShaders(*dir);
+    sparseVertexShader(*dir, largest);
+    if (HasFatalFailure()) {
+        return;
+    }
+    VirtualDisplay display;
+    expectFailure(*dir, Outcome::ReadFails, "vertex.glsl");
+}

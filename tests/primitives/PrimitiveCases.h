@@ -22,6 +22,8 @@
 #include "WireDisk.h"
 #include "WireSteiner.h"
 
+#include "VertexTestUtil.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -118,3 +120,18 @@ struct PrimitiveName {
         return Case::name;
     }
 };
+
+// Equal vertex data: the same count and equal points, colours and, where
+// the class fills them, normals; a WireDisk's normals stay null.
+template <class Case, class Mesh>
+void expectSameData(const Mesh& actual, const Mesh& expected) {
+    ASSERT_EQ(actual.numVertices, expected.numVertices);
+    const int n = expected.numVertices;
+    EXPECT_TRUE(sameVertices(actual.points, expected.points, n)) << "points";
+    EXPECT_TRUE(sameVertices(actual.colors, expected.colors, n)) << "colors";
+    if constexpr (Case::normals == Normals::Filled) {
+        EXPECT_TRUE(sameVertices(actual.normals, expected.normals, n)) << "normals";
+    } else if constexpr (Case::normals == Normals::Null) {
+        EXPECT_EQ(actual.normals, nullptr);
+    }
+}
