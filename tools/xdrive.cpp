@@ -30,6 +30,7 @@ Options:
   --timeout SECONDS  longest wait for a window, a frame or the exit (default: 60)
   --show-output      copy the program's standard output and error to xdrive's at the end
                      (its standard error is shown anyway when something failed)
+  --quiet            print neither the PNG files nor the exit status, unless it failed
   --probe-display    only check that the current DISPLAY can be opened (exit status 0)
   --help             show this text
 
@@ -42,7 +43,7 @@ Actions:
   resize:WIDTHxHEIGHT   resize the window
   shot:FILE.png         save the window's pixels as PNG and print the file name
 
-Prints the PNG files it wrote and the program's exit status. Exits with 0 when every
+Prints the PNG files it wrote and the program's exit status (not with --quiet). Exits with 0 when every
 action worked and the program either exited with status 0 or was still running at the
 end (it is then killed); otherwise with 1.
 
@@ -70,6 +71,9 @@ std::vector<std::string> split(const std::string& text, char separator)
     pieces.push_back(text.substr(start));
     return pieces;
 }
+
+// With --quiet, only failures are reported.
+bool quiet = false;
 
 // Runs one action; returns false once the program has quit.
 bool run(TarnikApp& app, const std::string& action)
@@ -100,7 +104,8 @@ bool run(TarnikApp& app, const std::string& action)
         app.resize(std::stoi(p[0]), std::stoi(p[1]));
     } else if (verb == "shot" && !rest.empty()) {
         app.shot().writePng(rest);
-        std::cout << rest << std::endl;
+        if (!quiet)
+            std::cout << rest << std::endl;
     } else {
         throw std::invalid_argument("unknown action \"" + action + "\" (see --help)");
     }
@@ -120,11 +125,15 @@ int drive(TarnikApp& app, const std::vector<std::string>& actions)
         }
     }
     if (app.running()) {
-        std::cout << "xdrive: the program was still running; killed it" << std::endl;
+        if (!quiet)
+            std::cout << "xdrive: the program was still running; killed it" << std::endl;
         return 0;
     }
     const int status = app.waitExit();
-    std::cout << "xdrive: the program exited with status " << status << std::endl;
+    if (status != 0)
+        std::cerr << "xdrive: the program exited with status " << status << std::endl;
+    else if (!quiet)
+        std::cout << "xdrive: the program exited with status " << status << std::endl;
     return status == 0 ? 0 : 1;
 }
 
@@ -152,6 +161,8 @@ int main(int argc, char** argv)
             useDisplay = true;
         } else if (a == "--show-output") {
             showOutput = true;
+        } else if (a == "--quiet") {
+            quiet = true;
         } else if (a == "--cwd" && hasValue) {
             options.workingDir = args[++i];
         } else if (a == "--title" && hasValue) {

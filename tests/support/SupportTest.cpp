@@ -13,8 +13,12 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <string>
+#include <vector>
+
 #include <unistd.h>
 
 namespace {
@@ -203,5 +207,38 @@ TEST(TarnikApp, DisplayFrameCountsMatchTheSwapsInTheTrace)
         EXPECT_GT(frame.count("glDrawArrays"), 0) << "frame " << i;
         for (const GlCall* c : frame.find("glUniformMatrix4fv"))
             EXPECT_EQ(c->numbers("value").size(), 16u) << c->line;
+    }
+}
+
+// xdrive, as scripts/run uses it: with --quiet the program's own output is all that
+// reaches standard output, and the picture is written; without it the PNG files and
+// the exit status are reported after the actions, for scripts that read them.
+TEST(Xdrive, QuietLeavesOnlyTheProgramsOutputAndWritesThePicture)
+{
+    for (const bool quiet : {true, false}) {
+        const std::string png = tempPath(quiet ? "quiet.png" : "loud.png");
+        std::remove(png.c_str());
+        std::vector<std::string> argv = {TARNIK_BUILD_DIR "/xdrive", "--show-output", "--cwd", TARNIK_BUILD_DIR,
+                                         "--", "./tarnik", "--", "shot:" + png, "key:q"};
+        if (quiet)
+            argv.insert(argv.begin() + 1, "--quiet");
+        Process xdrive(argv);
+        ASSERT_EQ(xdrive.wait(120), 0) << xdrive.stderrText();
+
+        const std::string out = xdrive.stdoutText();
+        const std::string controls = "************  Controls **************";
+        const std::string report = png + "\nxdrive: the program exited with status 0\n";
+        if (quiet) {
+            EXPECT_NE(out.find(controls), std::string::npos) << out;
+            EXPECT_EQ(out.find("xdrive"), std::string::npos) << out;
+            EXPECT_EQ(out.find(png), std::string::npos) << out;
+        } else {
+            EXPECT_EQ(out.find(report), 0u) << out;
+            EXPECT_NE(out.find(controls, report.size()), std::string::npos) << out;
+        }
+        const Image shot = Image::readPng(png);
+        std::remove(png.c_str());
+        EXPECT_EQ(shot.width, 512);
+        EXPECT_EQ(shot.height, 512);
     }
 }
