@@ -1,6 +1,7 @@
 // Start-up, the window and the end of tarnik: the window and its context, the printed
 // controls, the quit keys, resizing, and a whole session without a GL error.
 #include "CameraCases.h"
+#include "ExpectedControls.h"
 #include "TracedTarnik.h"
 #include "VirtualDisplay.h"
 
@@ -13,27 +14,6 @@
 #include <string>
 
 namespace {
-
-// The controls text: seventeen strings, each followed by "\n", the first with two line
-// feeds of its own in front.
-const std::string Controls =
-    "\n\n************  Controls **************\n"
-    "q or Q ............ quit\n"
-    "f ................. move car forward\n"
-    "b ................. move car backward\n"
-    "r ................. reset parameters\n"
-    "Up arrow .......... turn up\n"
-    "Down arrow ........ turn down\n"
-    "Right arrow ....... turn right\n"
-    "Insert key ........ roll left\n"
-    "Page Up ........... roll right\n"
-    "Home key .......... move camera forward\n"
-    "End key ........... move camera backward\n"
-    "Right Mouse drag .. pan up/down/left/right\n"
-    "Middle Mouse drag . zoom in/out\n"
-    "Left Mouse drag ... tumble about origin or white cube\n"
-    "t ................. toggles the tumble point between origin and fixed distance\n"
-    "                    in front of camera. Starts at origin.\n";
 
 class StartupDisplay : public ::testing::Test {
 protected:
@@ -134,7 +114,7 @@ TEST_P(QuitKeyDisplay, EndsWithStatusZeroAndNoFurtherFrame)
     EXPECT_EQ(app.frames(), before);
     if (shift)
         x.keyUp("Shift_L");
-    EXPECT_EQ(app.stdoutText(), Controls);
+    EXPECT_EQ(app.stdoutText(), ExpectedControls);
 }
 
 INSTANTIATE_TEST_SUITE_P(Tarnik, QuitKeyDisplay, ::testing::Values("q", "Q", "Escape"),
@@ -188,7 +168,7 @@ TEST_F(StartupDisplay, WholeSessionCausesNoGlError)
     app.press("f");
     EXPECT_EQ(app.quit("Escape"), 0);
     EXPECT_EQ(app.stderrText().find("Mesa: User error"), std::string::npos) << app.stderrText();
-    EXPECT_EQ(app.stdoutText(), Controls);
+    EXPECT_EQ(app.stdoutText(), ExpectedControls);
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 // press too few gives about 1000 (0.38 %); a drag that lags one motion event behind (the
 // browser's GLUT hands its motion callback the position of the previous event, which
 // app/Platform.h undoes) gives 1700 to 4800.
+#include "ExpectedControls.h"
 #include "Image.h"
 #include "Process.h"
 
@@ -39,25 +40,6 @@ const std::string SourceDir = TARNIK_SOURCE_DIR;
 const int ChannelTolerance = 24;
 const double MaxDifferentShare = 0.0015;  // 0.15 %: 393 of the 262144 pixels
 const double Timeout = 120;              // seconds for one program run, page or window
-
-const char* const ControlsText =
-    "\n\n************  Controls **************\n"
-    "q or Q ............ quit\n"
-    "f ................. move car forward\n"
-    "b ................. move car backward\n"
-    "r ................. reset parameters\n"
-    "Up arrow .......... turn up\n"
-    "Down arrow ........ turn down\n"
-    "Right arrow ....... turn right\n"
-    "Insert key ........ roll left\n"
-    "Page Up ........... roll right\n"
-    "Home key .......... move camera forward\n"
-    "End key ........... move camera backward\n"
-    "Right Mouse drag .. pan up/down/left/right\n"
-    "Middle Mouse drag . zoom in/out\n"
-    "Left Mouse drag ... tumble about origin or white cube\n"
-    "t ................. toggles the tumble point between origin and fixed distance\n"
-    "                    in front of camera. Starts at origin.\n";
 
 class TempDir {
 public:
@@ -289,7 +271,7 @@ TEST_P(Page, LoadsShowsTheControlsTextAndDraws) {
     const PageRun page = runPage(WebDir + "/" + GetParam() + ".html", {"shot:" + dir.path + "/start.png"});
     ASSERT_EQ(page.status, 0) << page.report << page.diagnostics;
     EXPECT_TRUE(noErrors(page.report)) << page.report;
-    EXPECT_EQ(field(page.report, "stdout"), ControlsText);
+    EXPECT_EQ(field(page.report, "stdout"), ExpectedControls);
     EXPECT_EQ(field(page.report, "stderr"), "");
     EXPECT_FALSE(ended(page.report)) << page.report;
 
@@ -385,7 +367,7 @@ TEST(HandoutPage, HandoutBuildsTheStarterAsAPageThatRuns) {
     const PageRun page = runPage(handout + "/build-web/tarnik_start.html", {"key:f"});
     ASSERT_EQ(page.status, 0) << page.report << page.diagnostics;
     EXPECT_TRUE(noErrors(page.report)) << page.report;
-    EXPECT_EQ(field(page.report, "stdout"), ControlsText);
+    EXPECT_EQ(field(page.report, "stdout"), ExpectedControls);
 }
 
 }  // namespace
