@@ -289,7 +289,10 @@ INSTANTIATE_TEST_SUITE_P(Cases, ShaderFilesDisplay, ::testing::ValuesIn(Cases),
 TEST(ShaderFilesDisplayLargest, VertexOfTheLargestFileSizeCannotBeRead) {
     const off_t largest = std::numeric_limits<off_t>::max();
     auto dir = std::make_unique<ScratchDir>();
-    if (writeSparse(dir->file("vertex.glsl"), "", largest) == EFBIG) {
+    const std::string probe = dir->file("size-probe");
+    const int refused = writeSparse(probe, "", largest);
+    std::remove(probe.c_str());
+    if (refused == EFBIG) {
         struct stat info;
         if (stat("/dev/shm", &info) != 0 || !S_ISDIR(info.st_mode)) {
             GTEST_SKIP() << "no file system here takes a file of " << largest << " bytes";
