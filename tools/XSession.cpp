@@ -348,6 +348,16 @@ void XSession::handleEvent(XEvent& event)
             ++it->second.frames;
     } else if (event.type == CreateNotify && watchingNew_ &&
                event.xcreatewindow.parent == DefaultRootWindow(display_)) {
+        // The server hands the id of a destroyed window out again, and its Damage
+        // object went with it: a new window of that id is counted afresh, from zero.
+        const auto it = counters_.find(event.xcreatewindow.window);
+        if (it != counters_.end() && it->second.destroyed)
+            counters_.erase(it);
         watchFrames(event.xcreatewindow.window);
+    } else if (event.type == DestroyNotify) {
+        // Its frames stay readable until a new window takes the id.
+        const auto it = counters_.find(event.xdestroywindow.window);
+        if (it != counters_.end())
+            it->second.destroyed = true;
     }
 }

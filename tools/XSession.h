@@ -118,6 +118,7 @@ private:
     struct Counter {
         unsigned long damage = 0;  // the server's Damage object
         int frames = 0;
+        bool destroyed = false;    // the window is gone; its id may come back
     };
     std::map<Window, Counter> counters_;
 };

@@ -5,6 +5,7 @@
 #include "Process.h"
 #include "TarnikApp.h"
 #include "VirtualDisplay.h"
+#include "XSession.h"
 
 #include <gtest/gtest.h>
 #include <zlib.h>
@@ -208,6 +209,51 @@ TEST(TarnikApp, DisplayFrameCountsMatchTheSwapsInTheTrace)
         for (const GlCall* c : frame.find("glUniformMatrix4fv"))
             EXPECT_EQ(c->numbers("value").size(), 16u) << c->line;
     }
+}
+
+// The X server hands the window id of an ended program out again, to the next client that
+// takes its place. A session that counted the old window's frames must go on counting
+// the new window's, as a session that never saw the old window does.
+TEST(XSession, AWindowWithTheIdOfAnEndedOneCountsOnlyItsOwnFrames)
+{
+    VirtualDisplay display;
+    XSession x;
+    XSession fresh;  // connected now, so that it does not take the first program's place
+    x.watchNewWindows();
+    const std::string build = TARNIK_BUILD_DIR;
+
+    Window first = 0;
+    {
+        Process program({build + "/tarnik"}, build);
+        first = x.findWindow("Tarnik", 60);
+        ASSERT_NE(first, 0u) << program.stderrText();
+        ASSERT_TRUE(x.waitFrames(first, 1, 60));
+        for (int size : {300, 400, 500})  // a few more frames for the old window
+            x.resizeWindow(first, size, size);
+        x.settle(first, 0.5, 30);
+        ASSERT_GT(x.frames(first), 1);
+    }  // killed
+    while (x.findWindow("Tarnik", 0) != 0) {
+    }
+
+    fresh.watchNewWindows();
+    Process program({build + "/tarnik"}, build);
+    const Window second = x.findWindow("Tarnik", 60);
+    ASSERT_NE(second, 0u) << program.stderrText();
+    if (second != first)
+        GTEST_SKIP() << "the X server gave the second window another id";
+    ASSERT_TRUE(fresh.waitFrames(second, 1, 60));
+    x.settle(second, 0.5, 30);
+    fresh.settle(second, 0.5, 30);
+    // How many frames each session saw at start-up depends on when it began watching;
+    // from now on both must see the same ones.
+    const int seen = x.frames(second);
+    const int seenFresh = fresh.frames(second);
+    x.resizeWindow(second, 300, 300);
+    x.settle(second, 0.5, 30);
+    fresh.settle(second, 0.5, 30);
+    EXPECT_GT(fresh.frames(second) - seenFresh, 0);
+    EXPECT_EQ(x.frames(second) - seen, fresh.frames(second) - seenFresh);
 }
 
 // xdrive, as scripts/run uses it: with --quiet the program's own output is all that
