@@ -46,10 +46,9 @@ public:
 
     // The 16 arguments run down column 0 first, then column 1, and so on:
     // m_ij goes to row i, column j.
-    mat4(GLfloat m00, GLfloat m10, GLfloat m20, GLfloat m30,
-         GLfloat m01, GLfloat m11, GLfloat m21, GLfloat m31,
-         GLfloat m02, GLfloat m12, GLfloat m22, GLfloat m32,
-         GLfloat m03, GLfloat m13, GLfloat m23, GLfloat m33) {
+    mat4(GLfloat m00, GLfloat m10, GLfloat m20, GLfloat m30, GLfloat m01, GLfloat m11, GLfloat m21,
+         GLfloat m31, GLfloat m02, GLfloat m12, GLfloat m22, GLfloat m32, GLfloat m03, GLfloat m13,
+         GLfloat m23, GLfloat m33) {
         _m[0] = vec4(m00, m01, m02, m03);
         _m[1] = vec4(m10, m11, m12, m13);
         _m[2] = vec4(m20, m21, m22, m23);
@@ -68,9 +67,7 @@ public:
     mat4 operator-(const mat4& m) const {
         return mat4(_m[0] - m[0], _m[1] - m[1], _m[2] - m[2], _m[3] - m[3]);
     }
-    mat4 operator*(GLfloat s) const {
-        return mat4(_m[0] * s, _m[1] * s, _m[2] * s, _m[3] * s);
-    }
+    mat4 operator*(GLfloat s) const { return mat4(_m[0] * s, _m[1] * s, _m[2] * s, _m[3] * s); }
     mat4 operator/(GLfloat s) const {
         GLfloat r = GLfloat(1.0) / s;
         return *this * r;
@@ -110,11 +107,26 @@ public:
         return ((column0 * v.x + column1 * v.y) + column2 * v.z) + column3 * v.w;
     }
 
-    mat4& operator+=(const mat4& m) { *this = *this + m; return *this; }
-    mat4& operator-=(const mat4& m) { *this = *this - m; return *this; }
-    mat4& operator*=(GLfloat s) { *this = *this * s; return *this; }
-    mat4& operator*=(const mat4& m) { *this = *this * m; return *this; }
-    mat4& operator/=(GLfloat s) { *this = *this / s; return *this; }
+    mat4& operator+=(const mat4& m) {
+        *this = *this + m;
+        return *this;
+    }
+    mat4& operator-=(const mat4& m) {
+        *this = *this - m;
+        return *this;
+    }
+    mat4& operator*=(GLfloat s) {
+        *this = *this * s;
+        return *this;
+    }
+    mat4& operator*=(const mat4& m) {
+        *this = *this * m;
+        return *this;
+    }
+    mat4& operator/=(GLfloat s) {
+        *this = *this / s;
+        return *this;
+    }
 
     // The 16 floats, row-major: upload with the transpose flag GL_TRUE.
     operator const GLfloat*() const { return &_m[0].x; }
@@ -144,8 +156,10 @@ inline mat4 RotateX(GLfloat theta) {
     GLfloat c = GLfloat(std::cos(double(angle)));
     GLfloat s = GLfloat(std::sin(double(angle)));
     mat4 r;
-    r[1][1] = c;  r[1][2] = -s;
-    r[2][1] = s;  r[2][2] = c;
+    r[1][1] = c;
+    r[1][2] = -s;
+    r[2][1] = s;
+    r[2][2] = c;
     return r;
 }
 
@@ -154,8 +168,10 @@ inline mat4 RotateY(GLfloat theta) {
     GLfloat c = GLfloat(std::cos(double(angle)));
     GLfloat s = GLfloat(std::sin(double(angle)));
     mat4 r;
-    r[0][0] = c;   r[0][2] = s;
-    r[2][0] = -s;  r[2][2] = c;
+    r[0][0] = c;
+    r[0][2] = s;
+    r[2][0] = -s;
+    r[2][2] = c;
     return r;
 }
 
@@ -164,8 +180,10 @@ inline mat4 RotateZ(GLfloat theta) {
     GLfloat c = GLfloat(std::cos(double(angle)));
     GLfloat s = GLfloat(std::sin(double(angle)));
     mat4 r;
-    r[0][0] = c;  r[0][1] = -s;
-    r[1][0] = s;  r[1][1] = c;
+    r[0][0] = c;
+    r[0][1] = -s;
+    r[1][0] = s;
+    r[1][1] = c;
     return r;
 }
 

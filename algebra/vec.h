@@ -39,11 +39,30 @@ struct vec2 {
         return *this * r;
     }
 
-    vec2& operator+=(const vec2& v) { x += v.x; y += v.y; return *this; }
-    vec2& operator-=(const vec2& v) { x -= v.x; y -= v.y; return *this; }
-    vec2& operator*=(GLfloat s) { x *= s; y *= s; return *this; }
-    vec2& operator*=(const vec2& v) { x *= v.x; y *= v.y; return *this; }
-    vec2& operator/=(GLfloat s) { *this = *this / s; return *this; }
+    vec2& operator+=(const vec2& v) {
+        x += v.x;
+        y += v.y;
+        return *this;
+    }
+    vec2& operator-=(const vec2& v) {
+        x -= v.x;
+        y -= v.y;
+        return *this;
+    }
+    vec2& operator*=(GLfloat s) {
+        x *= s;
+        y *= s;
+        return *this;
+    }
+    vec2& operator*=(const vec2& v) {
+        x *= v.x;
+        y *= v.y;
+        return *this;
+    }
+    vec2& operator/=(GLfloat s) {
+        *this = *this / s;
+        return *this;
+    }
 
     operator const GLfloat*() const { return &x; }
     operator GLfloat*() { return &x; }
@@ -79,11 +98,34 @@ struct vec3 {
         return *this * r;
     }
 
-    vec3& operator+=(const vec3& v) { x += v.x; y += v.y; z += v.z; return *this; }
-    vec3& operator-=(const vec3& v) { x -= v.x; y -= v.y; z -= v.z; return *this; }
-    vec3& operator*=(GLfloat s) { x *= s; y *= s; z *= s; return *this; }
-    vec3& operator*=(const vec3& v) { x *= v.x; y *= v.y; z *= v.z; return *this; }
-    vec3& operator/=(GLfloat s) { *this = *this / s; return *this; }
+    vec3& operator+=(const vec3& v) {
+        x += v.x;
+        y += v.y;
+        z += v.z;
+        return *this;
+    }
+    vec3& operator-=(const vec3& v) {
+        x -= v.x;
+        y -= v.y;
+        z -= v.z;
+        return *this;
+    }
+    vec3& operator*=(GLfloat s) {
+        x *= s;
+        y *= s;
+        z *= s;
+        return *this;
+    }
+    vec3& operator*=(const vec3& v) {
+        x *= v.x;
+        y *= v.y;
+        z *= v.z;
+        return *this;
+    }
+    vec3& operator/=(GLfloat s) {
+        *this = *this / s;
+        return *this;
+    }
 
     operator const GLfloat*() const { return &x; }
     operator GLfloat*() { return &x; }
@@ -91,9 +133,7 @@ struct vec3 {
 
 inline vec3 operator*(GLfloat s, const vec3& v) { return v * s; }
 
-inline GLfloat dot(const vec3& u, const vec3& v) {
-    return u.x * v.x + u.y * v.y + u.z * v.z;
-}
+inline GLfloat dot(const vec3& u, const vec3& v) { return u.x * v.x + u.y * v.y + u.z * v.z; }
 
 inline GLfloat length(const vec3& v) { return std::sqrt(dot(v, v)); }
 
@@ -130,11 +170,38 @@ struct vec4 {
         return *this * r;
     }
 
-    vec4& operator+=(const vec4& v) { x += v.x; y += v.y; z += v.z; w += v.w; return *this; }
-    vec4& operator-=(const vec4& v) { x -= v.x; y -= v.y; z -= v.z; w -= v.w; return *this; }
-    vec4& operator*=(GLfloat s) { x *= s; y *= s; z *= s; w *= s; return *this; }
-    vec4& operator*=(const vec4& v) { x *= v.x; y *= v.y; z *= v.z; w *= v.w; return *this; }
-    vec4& operator/=(GLfloat s) { *this = *this / s; return *this; }
+    vec4& operator+=(const vec4& v) {
+        x += v.x;
+        y += v.y;
+        z += v.z;
+        w += v.w;
+        return *this;
+    }
+    vec4& operator-=(const vec4& v) {
+        x -= v.x;
+        y -= v.y;
+        z -= v.z;
+        w -= v.w;
+        return *this;
+    }
+    vec4& operator*=(GLfloat s) {
+        x *= s;
+        y *= s;
+        z *= s;
+        w *= s;
+        return *this;
+    }
+    vec4& operator*=(const vec4& v) {
+        x *= v.x;
+        y *= v.y;
+        z *= v.z;
+        w *= v.w;
+        return *this;
+    }
+    vec4& operator/=(GLfloat s) {
+        *this = *this / s;
+        return *this;
+    }
 
     operator const GLfloat*() const { return &x; }
     operator GLfloat*() { return &x; }
@@ -153,9 +220,7 @@ inline vec4 normalize(const vec4& v) { return v / length(v); }
 
 // The cross product of the x, y, z parts; both w components are ignored.
 inline vec3 cross(const vec4& a, const vec4& b) {
-    return vec3(a.y * b.z - a.z * b.y,
-                a.z * b.x - a.x * b.z,
-                a.x * b.y - a.y * b.x);
+    return vec3(a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x);
 }
 
 }  // namespace Kovra

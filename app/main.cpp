@@ -40,10 +40,10 @@ GLuint projection;   // location of the uniform "projection"
 GLuint model_view;   // location of the uniform "model_view"
 GLuint model_color;  // location of the uniform "model_color"
 
-GLfloat fovy = 45.0;    // vertical field of view, degrees
-GLfloat aspect = 0.0;   // window width / height, set by reshape
-GLfloat zNear = 0.5;    // near clipping plane, world units in front of the eye
-GLfloat zFar = 100.0;   // far clipping plane
+GLfloat fovy = 45.0;   // vertical field of view, degrees
+GLfloat aspect = 0.0;  // window width / height, set by reshape
+GLfloat zNear = 0.5;   // near clipping plane, world units in front of the eye
+GLfloat zFar = 100.0;  // far clipping plane
 
 // ---------------------------------------------------------------------------
 // Scene: constructed in this order before main runs (no GL calls), destroyed
@@ -59,11 +59,11 @@ GLfloat d = 30.0;  // distance of the marker cube (and of the second tumble poin
 // Camera
 // ---------------------------------------------------------------------------
 vec4 eyeStart(0.0, 20.0, 30.0, 1.0);
-vec4 eye = eyeStart;                // camera position, world coordinates
-vec4 VPN(0.0, 0.5, 1.0, 0.0);       // view-plane normal: points back at the camera
-vec4 VUP(0.0, 1.0, 0.0, 1.0);       // up vector
-mat4 viewRotation;                  // rows u, v, n; identity until init
-float alpha = 1.0;                  // key step: degrees per turn, world units per move
+vec4 eye = eyeStart;           // camera position, world coordinates
+vec4 VPN(0.0, 0.5, 1.0, 0.0);  // view-plane normal: points back at the camera
+vec4 VUP(0.0, 1.0, 0.0, 1.0);  // up vector
+mat4 viewRotation;             // rows u, v, n; identity until init
+float alpha = 1.0;             // key step: degrees per turn, world units per move
 
 const double CarStep = 0.17453292519943295;  // pi / 18, world units per f or b press
 const float WheelStep = 5.0;                 // degrees of wheel turn per f or b press
@@ -75,7 +75,7 @@ enum actions { TUMBLE, TRACK, DOLLY };
 GLint action = TUMBLE;  // the drag chosen by the last button press
 int xStart = 0;         // window position of the previous mouse event
 int yStart = 0;
-int t = 0;              // tumble point: 0 = world origin, 1 = the point d ahead
+int t = 0;  // tumble point: 0 = world origin, 1 = the point d ahead
 
 const double TumbleFactor = 0.05;  // times 10: half a degree of tumble per pixel
 const double PanFactor = 0.05;     // world units per pixel of pan or zoom
@@ -282,8 +282,7 @@ void mouse(int button, int state, int x, int y) {
 // Turns the view by rx about the camera's horizontal axis and by ry about
 // the world's vertical axis, both through tumblePoint.
 #ifdef TARNIK_STARTER
-void tumble([[maybe_unused]] mat4 rx, [[maybe_unused]] mat4 ry,
-            [[maybe_unused]] vec4 tumblePoint) {
+void tumble([[maybe_unused]] mat4 rx, [[maybe_unused]] mat4 ry, [[maybe_unused]] vec4 tumblePoint) {
     // Exercise: turn the current view about the tumble point and write the
     // result back to eye and viewRotation.
 }

@@ -129,7 +129,8 @@ inline glm::mat4 productFromZero(const glm::mat4& a, const glm::mat4& b) {
 
 void floor_mat4_times_mat4(long n) {
     calls<glm::mat4>(n, [](long i) -> glm::mat4& {
-        return glmMatrixResults[slot(i)] = productFromZero(in.glmMatrices[slot(i)], in.glmMatrices[otherSlot(i)]);
+        return glmMatrixResults[slot(i)] =
+                   productFromZero(in.glmMatrices[slot(i)], in.glmMatrices[otherSlot(i)]);
     });
 }
 
@@ -167,14 +168,15 @@ void floor_mat4_times_vec4(long n) {
 // ---- RotateX --------------------------------------------------------------------------
 
 void Kovra_RotateX(long n) {
-    calls<mat4>(n, [](long i) -> mat4& { return matrixResults[slot(i)] = RotateX(in.angles[slot(i)]); });
+    calls<mat4>(
+        n, [](long i) -> mat4& { return matrixResults[slot(i)] = RotateX(in.angles[slot(i)]); });
 }
 
 // What a glm program writes for a rotation about x, given in degrees.
 void glm_rotate(long n) {
     calls<glm::mat4>(n, [](long i) -> glm::mat4& {
-        return glmMatrixResults[slot(i)] =
-                   glm::rotate(glm::mat4(1.0f), glm::radians(in.angles[slot(i)]), glm::vec3(1.0f, 0.0f, 0.0f));
+        return glmMatrixResults[slot(i)] = glm::rotate(
+                   glm::mat4(1.0f), glm::radians(in.angles[slot(i)]), glm::vec3(1.0f, 0.0f, 0.0f));
     });
 }
 
@@ -190,7 +192,8 @@ void glm_eulerAngleX(long n) {
 inline glm::mat4 eulerAngleXInDouble(float angle) {
     const float c = float(std::cos(double(angle)));
     const float s = float(std::sin(double(angle)));
-    return glm::mat4(1.0f, 0.0f, 0.0f, 0.0f, 0.0f, c, s, 0.0f, 0.0f, -s, c, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f);
+    return glm::mat4(1.0f, 0.0f, 0.0f, 0.0f, 0.0f, c, s, 0.0f, 0.0f, -s, c, 0.0f, 0.0f, 0.0f, 0.0f,
+                     1.0f);
 }
 
 void floor_RotateX(long n) {
@@ -211,7 +214,8 @@ void Kovra_Perspective(long n) {
 void glm_perspective(long n) {
     calls<glm::mat4>(n, [](long i) -> glm::mat4& {
         const Perspectives& p = in.perspectives[slot(i)];
-        return glmMatrixResults[slot(i)] = glm::perspective(glm::radians(p.fovy), p.aspect, p.zNear, p.zFar);
+        return glmMatrixResults[slot(i)] =
+                   glm::perspective(glm::radians(p.fovy), p.aspect, p.zNear, p.zFar);
     });
 }
 
@@ -231,14 +235,16 @@ inline glm::mat4 perspectiveInDouble(float fovy, float aspect, float zNear, floa
 void floor_Perspective(long n) {
     calls<glm::mat4>(n, [](long i) -> glm::mat4& {
         const Perspectives& p = in.perspectives[slot(i)];
-        return glmMatrixResults[slot(i)] = perspectiveInDouble(glm::radians(p.fovy), p.aspect, p.zNear, p.zFar);
+        return glmMatrixResults[slot(i)] =
+                   perspectiveInDouble(glm::radians(p.fovy), p.aspect, p.zNear, p.zFar);
     });
 }
 
 // ---- normalize ------------------------------------------------------------------------
 
 void Kovra_normalize(long n) {
-    calls<vec4>(n, [](long i) -> vec4& { return vectorResults[slot(i)] = normalize(in.vectors[slot(i)]); });
+    calls<vec4>(
+        n, [](long i) -> vec4& { return vectorResults[slot(i)] = normalize(in.vectors[slot(i)]); });
 }
 
 void glm_normalize(long n) {
@@ -269,11 +275,14 @@ int main(int argc, char** argv) {
     const double batchSeconds = argc > 2 ? std::atof(argv[2]) : 0.002;
 
     const Figure figures[] = {
-        {"mat4 * mat4", "glm", Kovra_mat4_times_mat4, glm_mat4_times_mat4, floor_mat4_times_mat4, 1.25, 0},
-        {"mat4 * vec4", "glm", Kovra_mat4_times_vec4, glm_mat4_times_vec4, floor_mat4_times_vec4, 1.75, 0},
+        {"mat4 * mat4", "glm", Kovra_mat4_times_mat4, glm_mat4_times_mat4, floor_mat4_times_mat4,
+         1.25, 0},
+        {"mat4 * vec4", "glm", Kovra_mat4_times_vec4, glm_mat4_times_vec4, floor_mat4_times_vec4,
+         1.75, 0},
         {"RotateX", "glm::eulerAngleX", Kovra_RotateX, glm_eulerAngleX, floor_RotateX, 0, 1.10},
         {"RotateX", "glm::rotate", Kovra_RotateX, glm_rotate, floor_RotateX, 0, 0},
-        {"Perspective", "glm::perspective", Kovra_Perspective, glm_perspective, floor_Perspective, 0, 1.10},
+        {"Perspective", "glm::perspective", Kovra_Perspective, glm_perspective, floor_Perspective,
+         0, 1.10},
         {"normalize vec4", "glm", Kovra_normalize, glm_normalize, nullptr, 0, 1.10},
     };
     for (const Figure& f : figures) {
@@ -284,14 +293,16 @@ int main(int argc, char** argv) {
         const auto times = timeSideBySide(batches, rounds, batchSeconds);
         const double ratio = medianRatio(times[0], times[1]);
         const double floorRatio = f.floor ? medianRatio(times[2], times[1]) : 1.0;
-        std::fprintf(stderr, "%s %-15s vs %-17s ours %6.2f ns, reference %6.2f ns, floor %6.2f ns: "
-                     "ratio %.3f, floor %.3f (%d rounds)\n", TARNIK_BENCH_LEVEL, f.operation.c_str(),
-                     f.referenceName.c_str(), median(times[0]), median(times[1]),
+        std::fprintf(stderr,
+                     "%s %-15s vs %-17s ours %6.2f ns, reference %6.2f ns, floor %6.2f ns: "
+                     "ratio %.3f, floor %.3f (%d rounds)\n",
+                     TARNIK_BENCH_LEVEL, f.operation.c_str(), f.referenceName.c_str(),
+                     median(times[0]), median(times[1]),
                      f.floor ? median(times[2]) : median(times[1]), ratio, floorRatio, rounds);
-        const std::string figure =
-            std::string("algebra ") + TARNIK_BENCH_LEVEL + ": " + f.operation + " (vs " + f.referenceName + ")";
+        const std::string figure = std::string("algebra ") + TARNIK_BENCH_LEVEL + ": " +
+                                   f.operation + " (vs " + f.referenceName + ")";
         const double limit = f.goal > 0 ? f.goal : f.floorFactor * floorRatio;
-        const std::string goal = f.goal > 0 ? "<= " + format(f.goal, 2)
+        const std::string goal = f.goal > 0          ? "<= " + format(f.goal, 2)
                                  : f.floorFactor > 0 ? "<= " + format(f.floorFactor, 2) + " x floor"
                                                      : "(information)";
         printRow(figure, format(median(times[0]), 2, "ns"), format(median(times[1]), 2, "ns"),

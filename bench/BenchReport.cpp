@@ -45,10 +45,14 @@ public:
 private:
     static double nanosecondsPer(benchmark::TimeUnit unit) {
         switch (unit) {
-            case benchmark::kSecond: return 1e9;
-            case benchmark::kMillisecond: return 1e6;
-            case benchmark::kMicrosecond: return 1e3;
-            default: return 1.0;
+            case benchmark::kSecond:
+                return 1e9;
+            case benchmark::kMillisecond:
+                return 1e6;
+            case benchmark::kMicrosecond:
+                return 1e3;
+            default:
+                return 1.0;
         }
     }
 };
@@ -56,10 +60,11 @@ private:
 }  // namespace
 
 std::map<std::string, BenchResult> runBenchmarks(int argc, char** argv, int repetitions,
-                                                double minSeconds) {
+                                                 double minSeconds) {
     std::string repeat = "--benchmark_repetitions=" + std::to_string(repetitions);
     std::string minTime = "--benchmark_min_time=" + std::to_string(minSeconds);
-    std::vector<char*> args = {argv[0], const_cast<char*>(repeat.c_str()), const_cast<char*>(minTime.c_str()),
+    std::vector<char*> args = {argv[0], const_cast<char*>(repeat.c_str()),
+                               const_cast<char*>(minTime.c_str()),
                                const_cast<char*>("--benchmark_enable_random_interleaving=true"),
                                const_cast<char*>("--benchmark_report_aggregates_only=true")};
     for (int i = 1; i < argc; ++i) {
@@ -100,7 +105,8 @@ std::vector<std::vector<double>> timeSideBySide(const std::vector<Batch>& batche
             slowest = std::max(slowest, secondsFor(batch, iterations));
         }
         if (slowest >= batchSeconds / 4 || iterations > (1L << 40)) {
-            iterations = std::max(256L, long(double(iterations) * batchSeconds / std::max(slowest, 1e-9)));
+            iterations =
+                std::max(256L, long(double(iterations) * batchSeconds / std::max(slowest, 1e-9)));
             break;
         }
         iterations *= 4;

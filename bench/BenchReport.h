@@ -26,8 +26,8 @@ std::string format(double value, int digits, const std::string& unit = "");
 
 // The median of one benchmark's repetitions.
 struct BenchResult {
-    double cpuNs = 0;                          // CPU time per iteration, nanoseconds
-    std::map<std::string, double> counters;    // the benchmark's own counters
+    double cpuNs = 0;                        // CPU time per iteration, nanoseconds
+    std::map<std::string, double> counters;  // the benchmark's own counters
 };
 
 // Runs the registered Google Benchmarks, repeated and in random order, so that
@@ -37,7 +37,7 @@ struct BenchResult {
 // Command-line options (--benchmark_repetitions=...,
 // --benchmark_filter=...) override the defaults.
 std::map<std::string, BenchResult> runBenchmarks(int argc, char** argv, int repetitions,
-                                                double minSeconds);
+                                                 double minSeconds);
 
 // ---- Side by side ---------------------------------------------------------------------
 //

@@ -37,8 +37,8 @@
 
 namespace {
 
-std::ostringstream globals;     // constants and the variables that hold names
-std::ostringstream* calls;      // the body being written
+std::ostringstream globals;         // constants and the variables that hold names
+std::ostringstream* calls;          // the body being written
 std::map<long, std::string> names;  // a recorded name or location -> its variable
 int constants = 0;
 
@@ -63,11 +63,17 @@ std::string floatConstant(const GLfloat* data, long count) {
 
 std::string enumName(GLenum value) {
     static const std::map<GLenum, std::string> known = {
-        {GL_ARRAY_BUFFER, "GL_ARRAY_BUFFER"}, {GL_STATIC_DRAW, "GL_STATIC_DRAW"},
-        {GL_FLOAT, "GL_FLOAT"}, {GL_DEPTH_TEST, "GL_DEPTH_TEST"},
-        {GL_TRIANGLES, "GL_TRIANGLES"}, {GL_TRIANGLE_STRIP, "GL_TRIANGLE_STRIP"},
-        {GL_TRIANGLE_FAN, "GL_TRIANGLE_FAN"}, {GL_LINES, "GL_LINES"},
-        {GL_LINE_STRIP, "GL_LINE_STRIP"}, {GL_LINE_LOOP, "GL_LINE_LOOP"}, {GL_POINTS, "GL_POINTS"},
+        {GL_ARRAY_BUFFER, "GL_ARRAY_BUFFER"},
+        {GL_STATIC_DRAW, "GL_STATIC_DRAW"},
+        {GL_FLOAT, "GL_FLOAT"},
+        {GL_DEPTH_TEST, "GL_DEPTH_TEST"},
+        {GL_TRIANGLES, "GL_TRIANGLES"},
+        {GL_TRIANGLE_STRIP, "GL_TRIANGLE_STRIP"},
+        {GL_TRIANGLE_FAN, "GL_TRIANGLE_FAN"},
+        {GL_LINES, "GL_LINES"},
+        {GL_LINE_STRIP, "GL_LINE_STRIP"},
+        {GL_LINE_LOOP, "GL_LINE_LOOP"},
+        {GL_POINTS, "GL_POINTS"},
     };
     auto found = known.find(value);
     if (found != known.end()) {
@@ -127,12 +133,14 @@ void GLAPIENTRY recordBindBuffer(GLenum target, GLuint buffer) {
 }
 
 void GLAPIENTRY recordBufferData(GLenum target, GLsizeiptr size, const void* data, GLenum usage) {
-    const std::string source = data ? floatConstant(static_cast<const GLfloat*>(data), long(size) / 4) : "nullptr";
+    const std::string source =
+        data ? floatConstant(static_cast<const GLfloat*>(data), long(size) / 4) : "nullptr";
     *calls << "    glBufferData(" << enumName(target) << ", " << size << ", " << source << ", "
            << enumName(usage) << ");\n";
 }
 
-void GLAPIENTRY recordBufferSubData(GLenum target, GLintptr offset, GLsizeiptr size, const void* data) {
+void GLAPIENTRY recordBufferSubData(GLenum target, GLintptr offset, GLsizeiptr size,
+                                    const void* data) {
     const std::string source = floatConstant(static_cast<const GLfloat*>(data), long(size) / 4);
     *calls << "    glBufferSubData(" << enumName(target) << ", " << offset << ", " << size << ", "
            << source << ");\n";
@@ -141,14 +149,16 @@ void GLAPIENTRY recordBufferSubData(GLenum target, GLintptr offset, GLsizeiptr s
 GLint GLAPIENTRY recordGetAttribLocation(GLuint program, const GLchar* attribute) {
     const std::string variable = std::string(attribute) + std::to_string(nextName / 1000);
     globals << "GLint " << variable << ";\n";
-    *calls << "    " << variable << " = glGetAttribLocation(" << nameOf(program) << ", \"" << attribute << "\");\n";
+    *calls << "    " << variable << " = glGetAttribLocation(" << nameOf(program) << ", \""
+           << attribute << "\");\n";
     return GLint(newName(variable));
 }
 
 GLint GLAPIENTRY recordGetUniformLocation(GLuint program, const GLchar* uniform) {
     const std::string variable = uniform;
     globals << "GLint " << variable << ";\n";
-    *calls << "    " << variable << " = glGetUniformLocation(" << nameOf(program) << ", \"" << uniform << "\");\n";
+    *calls << "    " << variable << " = glGetUniformLocation(" << nameOf(program) << ", \""
+           << uniform << "\");\n";
     return GLint(newName(variable));
 }
 
@@ -156,11 +166,13 @@ void GLAPIENTRY recordEnableVertexAttribArray(GLuint index) {
     *calls << "    glEnableVertexAttribArray(" << nameOf(index) << ");\n";
 }
 
-void GLAPIENTRY recordVertexAttribPointer(GLuint index, GLint size, GLenum type, GLboolean normalized,
-                                          GLsizei stride, const void* pointer) {
-    *calls << "    glVertexAttribPointer(" << nameOf(index) << ", " << size << ", " << enumName(type) << ", "
-           << (normalized ? "GL_TRUE" : "GL_FALSE") << ", " << stride << ", reinterpret_cast<const GLvoid*>("
-           << reinterpret_cast<std::uintptr_t>(pointer) << "));\n";
+void GLAPIENTRY recordVertexAttribPointer(GLuint index, GLint size, GLenum type,
+                                          GLboolean normalized, GLsizei stride,
+                                          const void* pointer) {
+    *calls << "    glVertexAttribPointer(" << nameOf(index) << ", " << size << ", "
+           << enumName(type) << ", " << (normalized ? "GL_TRUE" : "GL_FALSE") << ", " << stride
+           << ", reinterpret_cast<const GLvoid*>(" << reinterpret_cast<std::uintptr_t>(pointer)
+           << "));\n";
 }
 
 void GLAPIENTRY recordUseProgram(GLuint program) {
@@ -172,9 +184,11 @@ void GLAPIENTRY recordUniform4fv(GLint location, GLsizei count, const GLfloat* v
            << floatConstant(value, 4L * count) << ");\n";
 }
 
-void GLAPIENTRY recordUniformMatrix4fv(GLint location, GLsizei count, GLboolean transpose, const GLfloat* value) {
+void GLAPIENTRY recordUniformMatrix4fv(GLint location, GLsizei count, GLboolean transpose,
+                                       const GLfloat* value) {
     *calls << "    glUniformMatrix4fv(" << nameOf(location) << ", " << count << ", "
-           << (transpose ? "GL_TRUE" : "GL_FALSE") << ", " << floatConstant(value, 16L * count) << ");\n";
+           << (transpose ? "GL_TRUE" : "GL_FALSE") << ", " << floatConstant(value, 16L * count)
+           << ");\n";
 }
 
 }  // namespace
@@ -182,18 +196,24 @@ void GLAPIENTRY recordUniformMatrix4fv(GLint location, GLsizei count, GLboolean 
 extern "C" {
 void __wrap_glClear(GLbitfield mask) {
     std::string bits;
-    if (mask & GL_COLOR_BUFFER_BIT) bits += "GL_COLOR_BUFFER_BIT";
-    if (mask & GL_DEPTH_BUFFER_BIT) bits += bits.empty() ? "GL_DEPTH_BUFFER_BIT" : " | GL_DEPTH_BUFFER_BIT";
-    if (mask & ~GLbitfield(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT)) bits = std::to_string(mask);
+    if (mask & GL_COLOR_BUFFER_BIT)
+        bits += "GL_COLOR_BUFFER_BIT";
+    if (mask & GL_DEPTH_BUFFER_BIT)
+        bits += bits.empty() ? "GL_DEPTH_BUFFER_BIT" : " | GL_DEPTH_BUFFER_BIT";
+    if (mask & ~GLbitfield(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT))
+        bits = std::to_string(mask);
     *calls << "    glClear(" << bits << ");\n";
 }
 void __wrap_glDrawArrays(GLenum mode, GLint first, GLsizei count) {
     *calls << "    glDrawArrays(" << enumName(mode) << ", " << first << ", " << count << ");\n";
 }
-void __wrap_glEnable(GLenum capability) { *calls << "    glEnable(" << enumName(capability) << ");\n"; }
+void __wrap_glEnable(GLenum capability) {
+    *calls << "    glEnable(" << enumName(capability) << ");\n";
+}
 void __wrap_glLineWidth(GLfloat width) { *calls << "    glLineWidth(" << hex(width) << ");\n"; }
 void __wrap_glClearColor(GLfloat r, GLfloat g, GLfloat b, GLfloat a) {
-    *calls << "    glClearColor(" << hex(r) << ", " << hex(g) << ", " << hex(b) << ", " << hex(a) << ");\n";
+    *calls << "    glClearColor(" << hex(r) << ", " << hex(g) << ", " << hex(b) << ", " << hex(a)
+           << ");\n";
 }
 void __wrap_glViewport(GLint x, GLint y, GLsizei width, GLsizei height) {
     *calls << "    glViewport(" << x << ", " << y << ", " << width << ", " << height << ");\n";
@@ -202,7 +222,8 @@ void __wrap_glutSwapBuffers() { *calls << "    glutSwapBuffers();\n"; }
 }
 
 // InitShader reads, compiles and links for real in the replay.
-extern "C" GLuint __wrap__ZN5Kovra10InitShaderEPKcS1_(const char* vertexFile, const char* fragmentFile) {
+extern "C" GLuint __wrap__ZN5Kovra10InitShaderEPKcS1_(const char* vertexFile,
+                                                      const char* fragmentFile) {
     globals << "GLuint program;\n";
     *calls << "    program = InitShader(\"" << vertexFile << "\", \"" << fragmentFile << "\");\n";
     return GLuint(newName("program"));
@@ -248,7 +269,9 @@ int main(int argc, char** argv) {
            "#include \"FirstFrame.h\"\n\n#include \"InitShader.h\"\n\n#include <GL/freeglut.h>\n\n"
            "namespace {\n\n"
         << globals.str() << "\n}  // namespace\n\n"
-        << "void replayStartUp() {\n" << startUp.str() << "}\n\n"
-        << "void replayFirstFrame() {\n" << firstFrame.str() << "}\n";
+        << "void replayStartUp() {\n"
+        << startUp.str() << "}\n\n"
+        << "void replayFirstFrame() {\n"
+        << firstFrame.str() << "}\n";
     return out ? 0 : 1;
 }

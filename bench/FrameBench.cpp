@@ -82,16 +82,20 @@ void __real_glutSwapBuffers();
 void __real_glutPostRedisplay();
 
 void __wrap_glClear(GLbitfield mask) {
-    if (driverOn) __real_glClear(mask);
+    if (driverOn)
+        __real_glClear(mask);
 }
 void __wrap_glDrawArrays(GLenum mode, GLint first, GLsizei count) {
-    if (driverOn) __real_glDrawArrays(mode, first, count);
+    if (driverOn)
+        __real_glDrawArrays(mode, first, count);
 }
 void __wrap_glutSwapBuffers() {
-    if (driverOn) __real_glutSwapBuffers();
+    if (driverOn)
+        __real_glutSwapBuffers();
 }
 void __wrap_glutPostRedisplay() {
-    if (driverOn) __real_glutPostRedisplay();
+    if (driverOn)
+        __real_glutPostRedisplay();
 }
 }
 

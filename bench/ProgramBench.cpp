@@ -115,7 +115,8 @@ struct Started {
     void stop() {
         process->kill();
         XWindowAttributes attributes;
-        for (double waited = 0; XGetWindowAttributes(x->display(), window, &attributes) != 0; waited += 0.01) {
+        for (double waited = 0; XGetWindowAttributes(x->display(), window, &attributes) != 0;
+             waited += 0.01) {
             if (waited > 10) {
                 throw std::runtime_error("a window stayed after its program had ended");
             }
@@ -164,8 +165,9 @@ int main(int argc, char** argv) {
 
     VirtualDisplay xvfb;
     enum { Tarnik, Minimal, Triangle, ProgramCount };
-    const Program programs[ProgramCount] = {
-        {"tarnik", "Tarnik"}, {"tarnik_minimal", "Tarnik minimal"}, {"tarnik_triangle", "Tarnik triangle"}};
+    const Program programs[ProgramCount] = {{"tarnik", "Tarnik"},
+                                            {"tarnik_minimal", "Tarnik minimal"},
+                                            {"tarnik_triangle", "Tarnik triangle"}};
     const Process::Environment cacheWarm = {};
     const Process::Environment cacheDisabled = {{"MESA_SHADER_CACHE_DISABLE", "true"}};
 
@@ -177,9 +179,11 @@ int main(int argc, char** argv) {
                 const Program& program = programs[index];
                 Started run(program, cache == 0 ? cacheWarm : cacheDisabled);
                 run.stop();
-                std::fprintf(stderr, "round %d %-15s shader cache %-8s start-up %7.2f ms CPU, peak %6ld KiB%s\n",
-                             round, program.file.c_str(), cache == 0 ? "warm" : "disabled",
-                             1e3 * run.startupCpu, run.peakKiB, round == 0 ? " (warm-up)" : "");
+                std::fprintf(
+                    stderr,
+                    "round %d %-15s shader cache %-8s start-up %7.2f ms CPU, peak %6ld KiB%s\n",
+                    round, program.file.c_str(), cache == 0 ? "warm" : "disabled",
+                    1e3 * run.startupCpu, run.peakKiB, round == 0 ? " (warm-up)" : "");
                 if (round > 0) {
                     startup[cache][index].push_back(run.startupCpu);
                     if (cache == 0) {
@@ -227,22 +231,27 @@ int main(int argc, char** argv) {
         idleCpu[i] = cpuSeconds(shown[i]->process->pid()) - cpuBefore[i];
         idleFrames[i] = shown[i]->x->frames(shown[i]->window) - framesBefore[i];
     }
-    std::fprintf(stderr, "idle %.0f s: tarnik %.3f ms CPU, %d frames; tarnik_minimal %.3f ms CPU, %d frames\n",
-                 idleSeconds, 1e3 * idleCpu[0], idleFrames[0], 1e3 * idleCpu[1], idleFrames[1]);
+    std::fprintf(
+        stderr,
+        "idle %.0f s: tarnik %.3f ms CPU, %d frames; tarnik_minimal %.3f ms CPU, %d frames\n",
+        idleSeconds, 1e3 * idleCpu[0], idleFrames[0], 1e3 * idleCpu[1], idleFrames[1]);
 
     const char* cacheName[2] = {"shader cache warm", "shader cache disabled"};
     for (int cache = 0; cache < 2; ++cache) {
         const auto& times = startup[cache];
         const double ratio = medianRatio(times[Tarnik], times[Minimal]);
         printRow(std::string("start-up to first frame, CPU, ") + cacheName[cache] + " (vs minimal)",
-                 format(1e3 * median(times[Tarnik]), 1, "ms"), format(1e3 * median(times[Minimal]), 1, "ms"),
-                 format(ratio, 2), "<= 1.10", ratio <= 1.10 ? "yes" : "no");
+                 format(1e3 * median(times[Tarnik]), 1, "ms"),
+                 format(1e3 * median(times[Minimal]), 1, "ms"), format(ratio, 2), "<= 1.10",
+                 ratio <= 1.10 ? "yes" : "no");
     }
     for (int cache = 0; cache < 2; ++cache) {
         const auto& times = startup[cache];
-        printRow(std::string("start-up to first frame, CPU, ") + cacheName[cache] + " (vs one triangle)",
-                 format(1e3 * median(times[Tarnik]), 1, "ms"), format(1e3 * median(times[Triangle]), 1, "ms"),
-                 format(medianRatio(times[Tarnik], times[Triangle]), 2), "(information)", "-");
+        printRow(
+            std::string("start-up to first frame, CPU, ") + cacheName[cache] + " (vs one triangle)",
+            format(1e3 * median(times[Tarnik]), 1, "ms"),
+            format(1e3 * median(times[Triangle]), 1, "ms"),
+            format(medianRatio(times[Tarnik], times[Triangle]), 2), "(information)", "-");
     }
 
     const double frameRatio = medianRatio(frame[0], frame[1]);
@@ -258,10 +267,11 @@ int main(int argc, char** argv) {
     for (int reference : {Minimal, Triangle}) {
         const double extraMiB = (median(peak[Tarnik]) - median(peak[reference])) / 1024.0;
         const bool minimal = reference == Minimal;
-        printRow(std::string("memory: peak resident size (vs ") + (minimal ? "minimal)" : "one triangle)"),
+        printRow(std::string("memory: peak resident size (vs ") +
+                     (minimal ? "minimal)" : "one triangle)"),
                  format(median(peak[Tarnik]) / 1024.0, 1, "MiB"),
-                 format(median(peak[reference]) / 1024.0, 1, "MiB"), format(extraMiB, 2, "MiB more"),
-                 minimal ? "<= 2 MiB more" : "(information)",
+                 format(median(peak[reference]) / 1024.0, 1, "MiB"),
+                 format(extraMiB, 2, "MiB more"), minimal ? "<= 2 MiB more" : "(information)",
                  minimal ? (extraMiB <= 2.0 ? "yes" : "no") : "-");
     }
     return 0;

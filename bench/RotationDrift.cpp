@@ -81,11 +81,10 @@ int main() {
     double rightArrow = drift("Right arrow", [] { keySpecial(GLUT_KEY_RIGHT, 0, 0); });
 
     std::mt19937 keyRandom(1);
-    const int rotationKeys[] = {GLUT_KEY_UP, GLUT_KEY_DOWN, GLUT_KEY_RIGHT,
+    const int rotationKeys[] = {GLUT_KEY_UP,   GLUT_KEY_DOWN,   GLUT_KEY_RIGHT,
                                 GLUT_KEY_LEFT, GLUT_KEY_INSERT, GLUT_KEY_PAGE_UP};
-    double randomKeys = drift("random rotation keys", [&] {
-        keySpecial(rotationKeys[keyRandom() % 6], 0, 0);
-    });
+    double randomKeys =
+        drift("random rotation keys", [&] { keySpecial(rotationKeys[keyRandom() % 6], 0, 0); });
 
     std::mt19937 dragRandom(2);
     std::uniform_int_distribution<int> offset(-3, 3);

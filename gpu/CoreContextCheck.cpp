@@ -49,8 +49,8 @@ std::string offeredVersion(const char* displayName) {
         XSetWindowAttributes attributes = {};
         attributes.colormap = XCreateColormap(display, root, visual->visual, AllocNone);
         // Never shown: a context needs a drawable to be made current.
-        const ::Window window = XCreateWindow(display, root, 0, 0, 1, 1, 0, visual->depth, InputOutput,
-                                              visual->visual, CWColormap, &attributes);
+        const ::Window window = XCreateWindow(display, root, 0, 0, 1, 1, 0, visual->depth,
+                                              InputOutput, visual->visual, CWColormap, &attributes);
         if (context != nullptr && glXMakeCurrent(display, window, context)) {
             const GLubyte* text = glGetString(GL_VERSION);
             if (text != nullptr) {
@@ -89,7 +89,8 @@ std::string describe(const std::string& version) {
 void onGlutError(const char* /*format*/, va_list /*arguments*/) {
     const std::string version = offeredVersion(refusingDisplay.c_str());
     std::cerr << "Tarnik needs an OpenGL 3.2 core-profile context; this display "
-              << (version.empty() ? "cannot give one." : "offers " + describe(version) + ".") << std::endl;
+              << (version.empty() ? "cannot give one." : "offers " + describe(version) + ".")
+              << std::endl;
     exit(EXIT_FAILURE);
 }
 

@@ -7,7 +7,8 @@
 // GLXBadFBConfig" and a protocol dump. This check turns that into one line
 // on standard error, such as
 //
-//     Tarnik needs an OpenGL 3.2 core-profile context; this display offers OpenGL 3.1 (Mesa 22.3.6).
+//     Tarnik needs an OpenGL 3.2 core-profile context; this display offers OpenGL 3.1
+//     (Mesa 22.3.6).
 //
 // and exit status 1. It is specific to GLX (X11): the browser build leaves
 // the module out, and app/Platform.h, which includes this header on the

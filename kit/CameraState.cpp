@@ -13,8 +13,7 @@ const double Pi = 3.14159265358979323846;
 using V3 = std::array<double, 3>;
 using M3 = std::array<V3, 3>;  // m[i] is row i
 
-std::string numberText(double value)
-{
+std::string numberText(double value) {
     if (std::isnan(value))
         return "nan";
     if (std::isinf(value))
@@ -24,8 +23,7 @@ std::string numberText(double value)
     return text;
 }
 
-bool readNumbers(std::istringstream& in, double* numbers, int count)
-{
+bool readNumbers(std::istringstream& in, double* numbers, int count) {
     for (int i = 0; i < count; ++i) {
         std::string word;
         if (!(in >> word))
@@ -38,8 +36,7 @@ bool readNumbers(std::istringstream& in, double* numbers, int count)
     return true;
 }
 
-bool finite(const double* values, int count)
-{
+bool finite(const double* values, int count) {
     for (int i = 0; i < count; ++i)
         if (!std::isfinite(values[i]))
             return false;
@@ -47,8 +44,7 @@ bool finite(const double* values, int count)
 }
 
 // "NaN", "an infinity" or "NaN and an infinity" in values; "" if all are finite.
-std::string nonFiniteWords(const double* values, int count)
-{
+std::string nonFiniteWords(const double* values, int count) {
     bool nan = false, inf = false;
     for (int i = 0; i < count; ++i) {
         nan = nan || std::isnan(values[i]);
@@ -57,8 +53,7 @@ std::string nonFiniteWords(const double* values, int count)
     return nan && inf ? "NaN and an infinity" : nan ? "NaN" : inf ? "an infinity" : "";
 }
 
-M3 block(const std::array<double, 16>& m)
-{
+M3 block(const std::array<double, 16>& m) {
     M3 r{};
     for (int i = 0; i < 3; ++i)
         for (int j = 0; j < 3; ++j)
@@ -67,16 +62,14 @@ M3 block(const std::array<double, 16>& m)
 }
 
 // a * b^T and a^T * b.
-M3 timesTransposed(const M3& a, const M3& b)
-{
+M3 timesTransposed(const M3& a, const M3& b) {
     M3 r{};
     for (int i = 0; i < 3; ++i)
         for (int j = 0; j < 3; ++j)
             r[i][j] = a[i][0] * b[j][0] + a[i][1] * b[j][1] + a[i][2] * b[j][2];
     return r;
 }
-M3 transposedTimes(const M3& a, const M3& b)
-{
+M3 transposedTimes(const M3& a, const M3& b) {
     M3 r{};
     for (int i = 0; i < 3; ++i)
         for (int j = 0; j < 3; ++j)
@@ -86,8 +79,7 @@ M3 transposedTimes(const M3& a, const M3& b)
 
 double length(const V3& v) { return std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]); }
 
-bool isRotation(const M3& r)
-{
+bool isRotation(const M3& r) {
     const M3 product = timesTransposed(r, r);
     for (int i = 0; i < 3; ++i)
         for (int j = 0; j < 3; ++j)
@@ -102,43 +94,40 @@ bool isRotation(const M3& r)
 
 std::string str(const V3& v) { return "(" + num(v[0]) + ", " + num(v[1]) + ", " + num(v[2]) + ")"; }
 
-std::string row4(const std::array<double, 16>& m, int row)
-{
+std::string row4(const std::array<double, 16>& m, int row) {
     return "(" + num(m[4 * row]) + ", " + num(m[4 * row + 1]) + ", " + num(m[4 * row + 2]) + ", " +
            num(m[4 * row + 3]) + ")";
 }
 
-std::string degrees(double value)
-{
+std::string degrees(double value) {
     const std::string n = num(value);
     return n + (n == "1" || n == "-1" ? " degree" : " degrees");
 }
 
-std::string units(double value)
-{
+std::string units(double value) {
     const std::string n = num(value);
     return n + (n == "1" || n == "-1" ? " unit" : " units");
 }
 
 // Which way the picture goes for a turn about one of the camera's own axes.
-const char* cameraTurnWords(int axis, bool positive)
-{
-    static const char* words[3][2] = {{"turning down", "turning up"},
-                                      {"turning left", "turning right"},
-                                      {"the picture turning clockwise", "the picture turning counter-clockwise"}};
+const char* cameraTurnWords(int axis, bool positive) {
+    static const char* words[3][2] = {
+        {"turning down", "turning up"},
+        {"turning left", "turning right"},
+        {"the picture turning clockwise", "the picture turning counter-clockwise"}};
     return words[axis][positive ? 1 : 0];
 }
 
 // Angle (degrees, 0 to 180) and unit axis of a rotation.
-void angleAxis(const M3& r, double& angle, V3& axis)
-{
+void angleAxis(const M3& r, double& angle, V3& axis) {
     // The trace gives the cosine of the angle, the skew part twice its sine times the
     // axis; atan2 of the two stays accurate for small angles too.
     const double trace = r[0][0] + r[1][1] + r[2][2];
     axis = {r[2][1] - r[1][2], r[0][2] - r[2][0], r[1][0] - r[0][1]};
     angle = std::atan2(length(axis) / 2, (trace - 1) / 2) * 180 / Pi;
     if (length(axis) < 1e-9)  // a half turn: the symmetric part holds the axis
-        axis = {std::sqrt(std::max(0.0, (r[0][0] + 1) / 2)), std::sqrt(std::max(0.0, (r[1][1] + 1) / 2)),
+        axis = {std::sqrt(std::max(0.0, (r[0][0] + 1) / 2)),
+                std::sqrt(std::max(0.0, (r[1][1] + 1) / 2)),
                 std::sqrt(std::max(0.0, (r[2][2] + 1) / 2))};
     const double l = length(axis);
     if (l > 0)
@@ -146,8 +135,7 @@ void angleAxis(const M3& r, double& angle, V3& axis)
 }
 
 // The index of the coordinate axis `v` lies along (within 2.5 degrees), or -1.
-int principal(const V3& v)
-{
+int principal(const V3& v) {
     const double l = length(v);
     for (int i = 0; i < 3; ++i)
         if (l > 0 && std::fabs(v[i]) / l > 0.999)
@@ -158,8 +146,7 @@ int principal(const V3& v)
 const char* const AxisNames[3] = {"x", "y", "z"};
 const char* const CameraAxisNames[3] = {"u", "v", "n"};
 
-std::string describeTurn(const CameraState& before, const CameraState& after)
-{
+std::string describeTurn(const CameraState& before, const CameraState& after) {
     const M3 b = block(before.rotation), a = block(after.rotation);
     const M3 inCamera = timesTransposed(a, b);  // after = inCamera * before
     double angle;
@@ -170,25 +157,26 @@ std::string describeTurn(const CameraState& before, const CameraState& after)
     const int cameraAxis = principal(axis);
     if (cameraAxis >= 0) {
         const bool positive = axis[cameraAxis] > 0;
-        return "a turn of " + degrees(angle) + " about the camera's own " + AxisNames[cameraAxis] + " axis (" +
-               cameraTurnWords(cameraAxis, positive) + ")";
+        return "a turn of " + degrees(angle) + " about the camera's own " + AxisNames[cameraAxis] +
+               " axis (" + cameraTurnWords(cameraAxis, positive) + ")";
     }
     double worldAngle;
     V3 worldAxis;
     angleAxis(transposedTimes(b, a), worldAngle, worldAxis);  // after = before * inWorld
     const int world = principal(worldAxis);
     if (world >= 0)
-        return "a turn of " + degrees(worldAxis[world] > 0 ? worldAngle : -worldAngle) + " about the world's " +
-               AxisNames[world] + " axis";
-    return "a turn of " + degrees(angle) + " about the camera's axis " + str(axis) + " (in u, v, n)";
+        return "a turn of " + degrees(worldAxis[world] > 0 ? worldAngle : -worldAngle) +
+               " about the world's " + AxisNames[world] + " axis";
+    return "a turn of " + degrees(angle) + " about the camera's axis " + str(axis) +
+           " (in u, v, n)";
 }
 
-std::string describeMove(const CameraState& before, const CameraState& after)
-{
+std::string describeMove(const CameraState& before, const CameraState& after) {
     if (!finite(after.eye.data(), 3))
-        return "the eye holding " + nonFiniteWords(after.eye.data(), 3) + ": (" + num(after.eye[0]) + ", " +
-               num(after.eye[1]) + ", " + num(after.eye[2]) + ")";
-    const V3 move = {after.eye[0] - before.eye[0], after.eye[1] - before.eye[1], after.eye[2] - before.eye[2]};
+        return "the eye holding " + nonFiniteWords(after.eye.data(), 3) + ": (" +
+               num(after.eye[0]) + ", " + num(after.eye[1]) + ", " + num(after.eye[2]) + ")";
+    const V3 move = {after.eye[0] - before.eye[0], after.eye[1] - before.eye[1],
+                     after.eye[2] - before.eye[2]};
     const double distance = length(move);
     if (distance < 1e-3)
         return "the eye did not move";
@@ -198,23 +186,22 @@ std::string describeMove(const CameraState& before, const CameraState& after)
                          b[2][0] * move[0] + b[2][1] * move[1] + b[2][2] * move[2]};
     const int cameraAxis = isRotation(b) ? principal(inCamera) : -1;
     if (cameraAxis >= 0)
-        return "the eye moved " + units(distance) + " along " + (inCamera[cameraAxis] < 0 ? "-" : "+") +
-               CameraAxisNames[cameraAxis];
+        return "the eye moved " + units(distance) + " along " +
+               (inCamera[cameraAxis] < 0 ? "-" : "+") + CameraAxisNames[cameraAxis];
     const int world = principal(move);
     if (world >= 0)
-        return "the eye moved " + units(distance) + " along the world's " + (move[world] < 0 ? "-" : "+") +
-               AxisNames[world] + " axis";
+        return "the eye moved " + units(distance) + " along the world's " +
+               (move[world] < 0 ? "-" : "+") + AxisNames[world] + " axis";
     std::string words = "the eye moved by " + str(move);
     if (isRotation(b))
-        words += ", that is " + num(inCamera[0]) + " along u, " + num(inCamera[1]) + " along v and " +
-                 num(inCamera[2]) + " along n";
+        words += ", that is " + num(inCamera[0]) + " along u, " + num(inCamera[1]) +
+                 " along v and " + num(inCamera[2]) + " along n";
     return words;
 }
 
 }  // namespace
 
-std::string num(double value)
-{
+std::string num(double value) {
     if (std::isnan(value))
         return "NaN";
     if (std::isinf(value))
@@ -230,8 +217,7 @@ std::string num(double value)
     return s;
 }
 
-std::string CameraState::startText() const
-{
+std::string CameraState::startText() const {
     std::string text = "eye";
     for (double e : eye)
         text += " " + numberText(e);
@@ -241,8 +227,7 @@ std::string CameraState::startText() const
     return text;
 }
 
-std::string CameraState::text() const
-{
+std::string CameraState::text() const {
     std::string line = startText() + " view";
     if (!haveView)
         return line + " none";
@@ -251,14 +236,13 @@ std::string CameraState::text() const
     return line;
 }
 
-bool CameraState::parse(const std::string& text, CameraState& state)
-{
+bool CameraState::parse(const std::string& text, CameraState& state) {
     std::istringstream in(text);
     std::string eyeWord, rotationWord, viewWord;
     CameraState s;
-    if (!(in >> eyeWord) || eyeWord != "eye" || !readNumbers(in, s.eye.data(), 4) || !(in >> rotationWord) ||
-        rotationWord != "viewRotation" || !readNumbers(in, s.rotation.data(), 16) || !(in >> viewWord) ||
-        viewWord != "view")
+    if (!(in >> eyeWord) || eyeWord != "eye" || !readNumbers(in, s.eye.data(), 4) ||
+        !(in >> rotationWord) || rotationWord != "viewRotation" ||
+        !readNumbers(in, s.rotation.data(), 16) || !(in >> viewWord) || viewWord != "view")
         return false;
     std::string next;
     const std::streampos mark = in.tellg();
@@ -275,8 +259,7 @@ bool CameraState::parse(const std::string& text, CameraState& state)
     return true;
 }
 
-bool sameCamera(const CameraState& a, const CameraState& b, const Tolerance& tolerance)
-{
+bool sameCamera(const CameraState& a, const CameraState& b, const Tolerance& tolerance) {
     for (int i = 0; i < 3; ++i)
         if (!(std::fabs(a.eye[i] - b.eye[i]) <= tolerance.position))
             return false;
@@ -286,8 +269,7 @@ bool sameCamera(const CameraState& a, const CameraState& b, const Tolerance& tol
     return true;
 }
 
-bool sameView(const CameraState& a, const CameraState& b, const Tolerance& tolerance)
-{
+bool sameView(const CameraState& a, const CameraState& b, const Tolerance& tolerance) {
     if (a.haveView != b.haveView)
         return false;
     if (!a.haveView)
@@ -300,36 +282,37 @@ bool sameView(const CameraState& a, const CameraState& b, const Tolerance& toler
     return true;
 }
 
-std::string describeRows(const CameraState& s)
-{
-    return "u = " + row4(s.rotation, 0) + ", v = " + row4(s.rotation, 1) + ", n = " + row4(s.rotation, 2) +
-           ", row 3 = " + row4(s.rotation, 3);
+std::string describeRows(const CameraState& s) {
+    return "u = " + row4(s.rotation, 0) + ", v = " + row4(s.rotation, 1) +
+           ", n = " + row4(s.rotation, 2) + ", row 3 = " + row4(s.rotation, 3);
 }
 
-std::string rotationFault(const CameraState& s)
-{
+std::string rotationFault(const CameraState& s) {
     const std::string nonFinite = nonFiniteWords(s.rotation.data(), 16);
     if (!nonFinite.empty())
         return "viewRotation holding " + nonFinite + " (" + describeRows(s) + ")";
     std::vector<std::string> faults;
-    const auto unit = [&](int i, int j) { return std::fabs(s.rotation[4 * i + j] - (i == j ? 1.0 : 0.0)) < 1e-4; };
+    const auto unit = [&](int i, int j) {
+        return std::fabs(s.rotation[4 * i + j] - (i == j ? 1.0 : 0.0)) < 1e-4;
+    };
     if (!(unit(3, 0) && unit(3, 1) && unit(3, 2) && unit(3, 3)))
         faults.push_back("row 3 of viewRotation is " + row4(s.rotation, 3) + ", not (0, 0, 0, 1)");
     if (!(unit(0, 3) && unit(1, 3) && unit(2, 3) && unit(3, 3)))
-        faults.push_back("column 3 of viewRotation (the w of u, v and n) is (" + num(s.rotation[3]) + ", " +
-                         num(s.rotation[7]) + ", " + num(s.rotation[11]) + ", " + num(s.rotation[15]) +
-                         "), not (0, 0, 0, 1)");
+        faults.push_back("column 3 of viewRotation (the w of u, v and n) is (" +
+                         num(s.rotation[3]) + ", " + num(s.rotation[7]) + ", " +
+                         num(s.rotation[11]) + ", " + num(s.rotation[15]) + "), not (0, 0, 0, 1)");
     if (!isRotation(block(s.rotation)))
-        faults.push_back("u, v and n are not unit length and perpendicular to each other, as the rows of a "
-                         "rotation are (" + describeRows(s) + ")");
+        faults.push_back(
+            "u, v and n are not unit length and perpendicular to each other, as the rows of a "
+            "rotation are (" +
+            describeRows(s) + ")");
     std::string words;
     for (size_t i = 0; i < faults.size(); ++i)
         words += (i == 0 ? "" : "; ") + faults[i];
     return words;
 }
 
-std::string describeChange(const CameraState& before, const CameraState& after)
-{
+std::string describeChange(const CameraState& before, const CameraState& after) {
     const std::string fault = rotationFault(after);
     if (!fault.empty() && !finite(after.rotation.data(), 16))
         return fault + ", and " + describeMove(before, after);
@@ -341,17 +324,15 @@ std::string describeChange(const CameraState& before, const CameraState& after)
     return words;
 }
 
-std::string matrixText(const std::array<double, 16>& m)
-{
+std::string matrixText(const std::array<double, 16>& m) {
     std::string text = "[";
     for (int i = 0; i < 16; ++i)
         text += num(m[i]) + (i == 15 ? "]" : i % 4 == 3 ? "; " : " ");
     return text;
 }
 
-std::string describeView(const CameraState& seen, const CameraState& expected, const CameraState& starter,
-                         const Tolerance& tolerance)
-{
+std::string describeView(const CameraState& seen, const CameraState& expected,
+                         const CameraState& starter, const Tolerance& tolerance) {
     if (!seen.haveView)
         return "no view matrix uploaded to model_view after the marker's draws in that frame";
     const std::string nonFinite = nonFiniteWords(seen.view.data(), 16);
@@ -370,11 +351,15 @@ std::string describeView(const CameraState& seen, const CameraState& expected, c
     if (turnRight && !moveRight) {
         bool minusEye = true;
         for (int i = 0; i < 3; ++i)
-            minusEye = minusEye && std::fabs(seen.view[4 * i + 3] + seen.eye[i]) <= tolerance.position;
-        const std::string column = "(" + num(seen.view[3]) + ", " + num(seen.view[7]) + ", " + num(seen.view[11]) + ")";
+            minusEye =
+                minusEye && std::fabs(seen.view[4 * i + 3] + seen.eye[i]) <= tolerance.position;
+        const std::string column =
+            "(" + num(seen.view[3]) + ", " + num(seen.view[7]) + ", " + num(seen.view[11]) + ")";
         if (minusEye)
-            return "the turn of viewRotation in the view matrix, but its translation column is " + column +
-                   ", minus the eye itself: the world is moved by the eye's position without that move being "
+            return "the turn of viewRotation in the view matrix, but its translation column is " +
+                   column +
+                   ", minus the eye itself: the world is moved by the eye's position without that "
+                   "move being "
                    "turned with the camera, so the eye does not come to the origin";
         return "the turn of viewRotation in the view matrix, but the translation column " + column +
                ", which does not bring the eye to the origin (" + matrixText(seen.view) + ")";

@@ -47,8 +47,8 @@ std::string describeRows(const CameraState& state);
 std::string rotationFault(const CameraState& state);
 // The view upload of `seen` in words, against the recorded `expected` one and the one
 // the starter makes (`starter`).
-std::string describeView(const CameraState& seen, const CameraState& expected, const CameraState& starter,
-                         const Tolerance& tolerance);
+std::string describeView(const CameraState& seen, const CameraState& expected,
+                         const CameraState& starter, const Tolerance& tolerance);
 // A matrix in words: "[1 0 0 0; 0 0.894 -0.447 -2.236; ...]".
 std::string matrixText(const std::array<double, 16>& m);
 // "1", "-0.447", "nan": three decimals at most, no trailing zeros, no "-0".

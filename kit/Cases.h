@@ -45,11 +45,11 @@ struct CameraAction {
 };
 
 struct CameraCase {
-    std::string id;    // unique, for file names: "keySpecial-up"
+    std::string id;  // unique, for file names: "keySpecial-up"
     CameraFunction function;
-    std::string name;  // shown, e.g. "Up arrow, camera turned"
-    std::string start;                  // a fixed probe start, or empty
-    std::vector<CameraAction> setup;    // else: the full program's camera after these
+    std::string name;                 // shown, e.g. "Up arrow, camera turned"
+    std::string start;                // a fixed probe start, or empty
+    std::vector<CameraAction> setup;  // else: the full program's camera after these
     int t = 0;
     std::vector<CameraAction> actions;  // sent to the program under check
     // What should be seen, in words: expected[0] at the first frame, expected[i] after

@@ -28,15 +28,18 @@
 #include <vector>
 
 #ifndef TARNIK_KIT_RECORDED
-#error "TARNIK_KIT_RECORDED must name the folder of the recorded results (kit/CMakeLists.txt sets it)"
+#error \
+    "TARNIK_KIT_RECORDED must name the folder of the recorded results (kit/CMakeLists.txt sets it)"
 #endif
 
 namespace {
 
 const char* const Usage =
-    "usage: check_exercise [--probe PROGRAM] [--name NAME] [--recorded DIR] [--json FILE] [--junit FILE]\n"
+    "usage: check_exercise [--probe PROGRAM] [--name NAME] [--recorded DIR] [--json FILE] [--junit "
+    "FILE]\n"
     "                      [--pictures DIR] [--summary-row FILE] [--quiet]\n"
-    "       check_exercise --not-built [--name NAME] [--json FILE] [--junit FILE] [--summary-row FILE]\n"
+    "       check_exercise --not-built [--name NAME] [--json FILE] [--junit FILE] [--summary-row "
+    "FILE]\n"
     "       check_exercise --record DIR --probe FULL_PROBE --starter STARTER_PROBE\n"
     "       check_exercise --verify [--recorded DIR]\n";
 
@@ -51,14 +54,12 @@ struct Options {
     bool notBuilt = false, verify = false, quiet = false;
 };
 
-std::string pad(const std::string& text, size_t width)
-{
+std::string pad(const std::string& text, size_t width) {
     return text.size() >= width ? text + " " : text + std::string(width - text.size(), ' ');
 }
 
 // Word-wraps text to LineWidth, every line indented by `indent` spaces.
-std::string wrap(const std::string& text, int indent)
-{
+std::string wrap(const std::string& text, int indent) {
     std::istringstream words(text);
     std::string out, line, word;
     while (words >> word) {
@@ -73,8 +74,7 @@ std::string wrap(const std::string& text, int indent)
     return out;
 }
 
-std::string jsonString(const std::string& text)
-{
+std::string jsonString(const std::string& text) {
     std::string out = "\"";
     for (unsigned char c : text) {
         if (c == '"' || c == '\\') {
@@ -91,23 +91,30 @@ std::string jsonString(const std::string& text)
     return out + "\"";
 }
 
-std::string xml(const std::string& text)
-{
+std::string xml(const std::string& text) {
     std::string out;
     for (char c : text) {
         switch (c) {
-            case '&': out += "&amp;"; break;
-            case '<': out += "&lt;"; break;
-            case '>': out += "&gt;"; break;
-            case '"': out += "&quot;"; break;
-            default: out += c;
+            case '&':
+                out += "&amp;";
+                break;
+            case '<':
+                out += "&lt;";
+                break;
+            case '>':
+                out += "&gt;";
+                break;
+            case '"':
+                out += "&quot;";
+                break;
+            default:
+                out += c;
         }
     }
     return out;
 }
 
-std::string seconds(double s)
-{
+std::string seconds(double s) {
     char text[32];
     std::snprintf(text, sizeof text, "%.1f", s);
     return text;
@@ -117,8 +124,8 @@ struct Totals {
     int points = 0, maxPoints = 0, passed = 0;
 };
 
-Totals totalsOf(const std::vector<CaseResult>& cases, const std::vector<FunctionResult>& functions)
-{
+Totals totalsOf(const std::vector<CaseResult>& cases,
+                const std::vector<FunctionResult>& functions) {
     Totals t;
     for (const FunctionResult& f : functions) {
         t.points += f.points;
@@ -129,8 +136,7 @@ Totals totalsOf(const std::vector<CaseResult>& cases, const std::vector<Function
     return t;
 }
 
-void writeFile(const std::string& path, const std::string& text)
-{
+void writeFile(const std::string& path, const std::string& text) {
     std::ofstream out(path, std::ios::binary);
     out << text;
     if (!out)
@@ -138,41 +144,42 @@ void writeFile(const std::string& path, const std::string& text)
 }
 
 std::string json(const std::string& name, bool built, const std::vector<CaseResult>& cases,
-                 const std::vector<FunctionResult>& functions, double totalSeconds)
-{
+                 const std::vector<FunctionResult>& functions, double totalSeconds) {
     const Totals t = totalsOf(cases, functions);
     std::ostringstream out;
-    out << "{\n  \"program\": " << jsonString(name) << ",\n  \"built\": " << (built ? "true" : "false")
-        << ",\n  \"functions\": [\n";
+    out << "{\n  \"program\": " << jsonString(name)
+        << ",\n  \"built\": " << (built ? "true" : "false") << ",\n  \"functions\": [\n";
     for (size_t i = 0; i < functions.size(); ++i) {
         const FunctionResult& f = functions[i];
-        out << "    {\"name\": " << jsonString(functionName(f.function)) << ", \"status\": " << jsonString(f.status)
-            << ", \"points\": " << f.points << ", \"max_points\": " << f.maxPoints << "}"
-            << (i + 1 < functions.size() ? "," : "") << "\n";
+        out << "    {\"name\": " << jsonString(functionName(f.function))
+            << ", \"status\": " << jsonString(f.status) << ", \"points\": " << f.points
+            << ", \"max_points\": " << f.maxPoints << "}" << (i + 1 < functions.size() ? "," : "")
+            << "\n";
     }
     out << "  ],\n  \"cases\": [\n";
     for (size_t i = 0; i < cases.size(); ++i) {
         const CaseResult& c = cases[i];
         out << "    {\"function\": " << jsonString(functionName(c.cameraCase->function))
-            << ", \"id\": " << jsonString(c.cameraCase->id) << ", \"name\": " << jsonString(c.cameraCase->name)
-            << ", \"result\": " << jsonString(c.pass ? "pass" : "fail") << ",\n     \"expected\": "
-            << jsonString(c.expected) << ",\n     \"seen\": " << jsonString(c.seen) << ", \"seconds\": "
-            << seconds(c.seconds) << "}" << (i + 1 < cases.size() ? "," : "") << "\n";
+            << ", \"id\": " << jsonString(c.cameraCase->id)
+            << ", \"name\": " << jsonString(c.cameraCase->name)
+            << ", \"result\": " << jsonString(c.pass ? "pass" : "fail")
+            << ",\n     \"expected\": " << jsonString(c.expected)
+            << ",\n     \"seen\": " << jsonString(c.seen) << ", \"seconds\": " << seconds(c.seconds)
+            << "}" << (i + 1 < cases.size() ? "," : "") << "\n";
     }
     out << "  ],\n  \"totals\": {\"points\": " << t.points << ", \"max_points\": " << t.maxPoints
-        << ", \"cases_passed\": " << t.passed << ", \"cases\": " << cases.size() << "},\n  \"seconds\": "
-        << seconds(totalSeconds) << "\n}\n";
+        << ", \"cases_passed\": " << t.passed << ", \"cases\": " << cases.size()
+        << "},\n  \"seconds\": " << seconds(totalSeconds) << "\n}\n";
     return out.str();
 }
 
 std::string junit(const std::string& name, const std::vector<CaseResult>& cases,
-                  const std::vector<FunctionResult>& functions, double totalSeconds)
-{
+                  const std::vector<FunctionResult>& functions, double totalSeconds) {
     const Totals t = totalsOf(cases, functions);
     std::ostringstream out;
-    out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<testsuites name=\"" << xml("camera exercise: " + name)
-        << "\" tests=\"" << cases.size() << "\" failures=\"" << cases.size() - size_t(t.passed) << "\" time=\""
-        << seconds(totalSeconds) << "\">\n";
+    out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<testsuites name=\""
+        << xml("camera exercise: " + name) << "\" tests=\"" << cases.size() << "\" failures=\""
+        << cases.size() - size_t(t.passed) << "\" time=\"" << seconds(totalSeconds) << "\">\n";
     for (const FunctionResult& f : functions) {
         int count = 0, failures = 0;
         for (const CaseResult& c : cases)
@@ -180,19 +187,22 @@ std::string junit(const std::string& name, const std::vector<CaseResult>& cases,
                 ++count;
                 failures += c.pass ? 0 : 1;
             }
-        out << "  <testsuite name=\"" << functionName(f.function) << "\" tests=\"" << count << "\" failures=\""
-            << failures << "\">\n    <properties>\n      <property name=\"status\" value=\"" << f.status
+        out << "  <testsuite name=\"" << functionName(f.function) << "\" tests=\"" << count
+            << "\" failures=\"" << failures
+            << "\">\n    <properties>\n      <property name=\"status\" value=\"" << f.status
             << "\"/>\n      <property name=\"points\" value=\"" << f.points
-            << "\"/>\n      <property name=\"max_points\" value=\"" << f.maxPoints << "\"/>\n    </properties>\n";
+            << "\"/>\n      <property name=\"max_points\" value=\"" << f.maxPoints
+            << "\"/>\n    </properties>\n";
         for (const CaseResult& c : cases) {
             if (c.cameraCase->function != f.function)
                 continue;
-            out << "    <testcase classname=\"" << functionName(f.function) << "\" name=\"" << xml(c.cameraCase->name)
-                << "\" time=\"" << seconds(c.seconds) << "\"";
+            out << "    <testcase classname=\"" << functionName(f.function) << "\" name=\""
+                << xml(c.cameraCase->name) << "\" time=\"" << seconds(c.seconds) << "\"";
             if (c.pass)
                 out << "/>\n";
             else
-                out << ">\n      <failure message=\"" << xml("expected " + c.expected + "; seen " + c.seen)
+                out << ">\n      <failure message=\""
+                    << xml("expected " + c.expected + "; seen " + c.seen)
                     << "\"/>\n    </testcase>\n";
         }
         out << "  </testsuite>\n";
@@ -202,13 +212,15 @@ std::string junit(const std::string& name, const std::vector<CaseResult>& cases,
 }
 
 // One line of a course's summary table: the name, then points/max per function.
-std::string summaryRow(const std::string& name, bool built, const std::vector<FunctionResult>& functions,
-                       const std::vector<CaseResult>& cases)
-{
+std::string summaryRow(const std::string& name, bool built,
+                       const std::vector<FunctionResult>& functions,
+                       const std::vector<CaseResult>& cases) {
     std::string row = pad(name, 24);
     for (const FunctionResult& f : functions) {
         const std::string cell = std::to_string(f.points) + "/" + std::to_string(f.maxPoints) +
-                                 (f.status == "not started" ? " -" : f.status == "wrong" ? " x" : "");
+                                 (f.status == "not started" ? " -"
+                                  : f.status == "wrong"     ? " x"
+                                                            : "");
         row += pad(cell, 12);
     }
     const Totals t = totalsOf(cases, functions);
@@ -217,10 +229,10 @@ std::string summaryRow(const std::string& name, bool built, const std::vector<Fu
 }
 
 // The expected and the seen window side by side, with a grey gap between them.
-void writePicture(const std::string& path, const Image& expected, const Image& seen)
-{
+void writePicture(const std::string& path, const Image& expected, const Image& seen) {
     const int gap = 8;
-    Image both(expected.width + gap + seen.width, std::max(expected.height, seen.height), Pixel{64, 64, 64});
+    Image both(expected.width + gap + seen.width, std::max(expected.height, seen.height),
+               Pixel{64, 64, 64});
     for (int y = 0; y < expected.height; ++y)
         for (int x = 0; x < expected.width; ++x)
             both.set(x, y, expected.at(x, y));
@@ -230,14 +242,15 @@ void writePicture(const std::string& path, const Image& expected, const Image& s
     both.writePng(path);
 }
 
-void report(const Options& o, const std::string& name, bool built, const std::vector<CaseResult>& cases,
-            double totalSeconds)
-{
+void report(const Options& o, const std::string& name, bool built,
+            const std::vector<CaseResult>& cases, double totalSeconds) {
     const std::vector<FunctionResult> functions = functionResults(cases);
     const Totals t = totalsOf(cases, functions);
     if (built) {
-        std::cout << "\n" << pad("function", 12) << pad("status", 13) << pad("points", 8) << "\n"
-                  << std::string(11, '-') << " " << std::string(12, '-') << " " << std::string(7, '-') << "\n";
+        std::cout << "\n"
+                  << pad("function", 12) << pad("status", 13) << pad("points", 8) << "\n"
+                  << std::string(11, '-') << " " << std::string(12, '-') << " "
+                  << std::string(7, '-') << "\n";
         for (const FunctionResult& f : functions)
             std::cout << pad(functionName(f.function), 12) << pad(f.status, 13)
                       << std::to_string(f.points) + "/" + std::to_string(f.maxPoints) << "\n";
@@ -248,11 +261,13 @@ void report(const Options& o, const std::string& name, bool built, const std::ve
             if (!header)
                 std::cout << "\nFailing cases:\n";
             header = true;
-            std::cout << "\n" << functionName(c.cameraCase->function) << ": " << c.cameraCase->name << "\n"
+            std::cout << "\n"
+                      << functionName(c.cameraCase->function) << ": " << c.cameraCase->name << "\n"
                       << wrap("expected " + c.expected, 4) << wrap("seen " + c.seen, 4);
         }
-        std::cout << "\n" << t.passed << " of " << cases.size() << " cases pass; " << t.points << " of " << t.maxPoints
-                  << " points (" << seconds(totalSeconds) << " s).\n";
+        std::cout << "\n"
+                  << t.passed << " of " << cases.size() << " cases pass; " << t.points << " of "
+                  << t.maxPoints << " points (" << seconds(totalSeconds) << " s).\n";
         if (t.passed == int(cases.size()))
             std::cout << "Every camera case passes: the exercise is complete.\n";
     }
@@ -265,17 +280,16 @@ void report(const Options& o, const std::string& name, bool built, const std::ve
 }
 
 // The name a student knows: the probe build is the program with a reporter added.
-std::string shownName(std::string program)
-{
+std::string shownName(std::string program) {
     program = program.substr(program.find_last_of('/') + 1);
     const std::string suffix = "_probe";
-    if (program.size() > suffix.size() && program.compare(program.size() - suffix.size(), suffix.size(), suffix) == 0)
+    if (program.size() > suffix.size() &&
+        program.compare(program.size() - suffix.size(), suffix.size(), suffix) == 0)
         program.erase(program.size() - suffix.size());
     return program;
 }
 
-bool parse(int argc, char** argv, Options& o)
-{
+bool parse(int argc, char** argv, Options& o) {
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         const bool value = i + 1 < argc;
@@ -309,8 +323,7 @@ bool parse(int argc, char** argv, Options& o)
     return o.recordDir.empty() == o.starter.empty();
 }
 
-int check(const Options& o)
-{
+int check(const Options& o) {
     const auto began = std::chrono::steady_clock::now();
     const std::string name = o.name.empty() ? shownName(o.probe) : o.name;
     const Recording recording = readRecording(o.recorded);
@@ -326,9 +339,11 @@ int check(const Options& o)
         const CameraCase& c = cases[i];
         const RecordedCase& r = recording.at(c.id);
         if (!o.quiet)
-            std::cout << "[" << pad(std::to_string(i + 1) + "/" + std::to_string(cases.size()) + "]", 8)
+            std::cout << "["
+                      << pad(std::to_string(i + 1) + "/" + std::to_string(cases.size()) + "]", 8)
                       << pad(functionName(c.function), 11) << c.name << " ... " << std::flush;
-        const ProbeRun run = runProbe(o.probe, c.probeStart(r.start), c.actions, !o.pictures.empty());
+        const ProbeRun run =
+            runProbe(o.probe, c.probeStart(r.start), c.actions, !o.pictures.empty());
         results.push_back(judge(c, r, run));
         const CaseResult& result = results.back();
         if (!o.quiet)
@@ -342,10 +357,12 @@ int check(const Options& o)
             }
         }
     }
-    const double total = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
+    const double total =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
     report(o, name, true, results, total);
     if (!o.pictures.empty())
-        std::cout << "Pictures of the failing cases (expected left, seen right): " << o.pictures << "\n";
+        std::cout << "Pictures of the failing cases (expected left, seen right): " << o.pictures
+                  << "\n";
     for (const CaseResult& r : results)
         if (!r.pass)
             return 1;
@@ -354,8 +371,7 @@ int check(const Options& o)
 
 }  // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     Options o;
     if (!parse(argc, argv, o)) {
         std::cerr << Usage;
@@ -369,7 +385,8 @@ int main(int argc, char** argv)
         }
         if (o.verify) {
             const Recording r = readRecording(o.recorded);
-            std::cout << "The recorded results in " << o.recorded << " hold all " << r.size() << " cases.\n";
+            std::cout << "The recorded results in " << o.recorded << " hold all " << r.size()
+                      << " cases.\n";
             return 0;
         }
         if (o.notBuilt) {

@@ -7,47 +7,47 @@
 namespace {
 
 const char* const StartUpWork =
-    "start-up and the first frame run init (which calls calcUVN) and display, before the case's own input";
+    "start-up and the first frame run init (which calls calcUVN) and display, before the case's "
+    "own input";
 
-bool sameStep(const CameraCase& c, const CameraState& a, const CameraState& b)
-{
+bool sameStep(const CameraCase& c, const CameraState& a, const CameraState& b) {
     return sameCamera(a, b, c.tolerance) && (!c.view || sameView(a, b, c.tolerance));
 }
 
 // When the step happened, for messages.
-std::string when(const CameraCase& c, size_t step)
-{
+std::string when(const CameraCase& c, size_t step) {
     if (step == 0)
-        return c.function == CameraFunction::calcUVN && !c.start.empty() ? "" : "at the first frame";
-    return c.actions.size() == 1 ? "after " + c.actions[0].describe()
-                                 : "after " + c.actions[step - 1].describe() + " (step " + std::to_string(step) +
-                                       " of " + std::to_string(c.actions.size()) + ")";
+        return c.function == CameraFunction::calcUVN && !c.start.empty() ? ""
+                                                                         : "at the first frame";
+    return c.actions.size() == 1
+               ? "after " + c.actions[0].describe()
+               : "after " + c.actions[step - 1].describe() + " (step " + std::to_string(step) +
+                     " of " + std::to_string(c.actions.size()) + ")";
 }
 
-std::string prefixed(const std::string& when, const std::string& words)
-{
+std::string prefixed(const std::string& when, const std::string& words) {
     return when.empty() ? words : when + ", " + words;
 }
 
 // The expected behaviour of a step in words, with the recorded numbers where the words
 // alone do not say them.
-std::string expectedWords(const CameraCase& c, const RecordedCase& r, size_t step)
-{
+std::string expectedWords(const CameraCase& c, const RecordedCase& r, size_t step) {
     std::string words = step < c.expected.size() && !c.expected[step].empty()
                             ? c.expected[step]
                             : "the camera to stay as it was";
     if (c.function == CameraFunction::calcUVN)
-        words += ": " + describeRows(r.expected[step]) +
-                 (step > 0 ? ", eye (" + num(r.expected[step].eye[0]) + ", " + num(r.expected[step].eye[1]) + ", " +
-                                 num(r.expected[step].eye[2]) + ")"
-                           : "");
+        words +=
+            ": " + describeRows(r.expected[step]) +
+            (step > 0 ? ", eye (" + num(r.expected[step].eye[0]) + ", " +
+                            num(r.expected[step].eye[1]) + ", " + num(r.expected[step].eye[2]) + ")"
+                      : "");
     if (c.view && r.expected[step].haveView)
         words += ", here " + matrixText(r.expected[step].view);
     return prefixed(when(c, step), words);
 }
 
-std::string seenWords(const CameraCase& c, const RecordedCase& r, const ProbeRun& run, size_t step)
-{
+std::string seenWords(const CameraCase& c, const RecordedCase& r, const ProbeRun& run,
+                      size_t step) {
     const CameraState& seen = run.states[step];
     if (c.view && !sameView(seen, r.expected[step], c.tolerance))
         return describeView(seen, r.expected[step], r.starter[step], c.tolerance);
@@ -55,7 +55,8 @@ std::string seenWords(const CameraCase& c, const RecordedCase& r, const ProbeRun
         const std::string fault = rotationFault(seen);
         std::string words = "rows " + describeRows(seen);
         if (step > 0)
-            words += ", eye (" + num(seen.eye[0]) + ", " + num(seen.eye[1]) + ", " + num(seen.eye[2]) + ")";
+            words += ", eye (" + num(seen.eye[0]) + ", " + num(seen.eye[1]) + ", " +
+                     num(seen.eye[2]) + ")";
         if (!fault.empty())
             words += ": " + fault;
         else if (sameCamera(seen, r.starter[step], c.tolerance))
@@ -67,19 +68,23 @@ std::string seenWords(const CameraCase& c, const RecordedCase& r, const ProbeRun
     return describeChange(before, seen);
 }
 
-std::string troubleWords(const CameraCase& c, const ProbeRun& run)
-{
+std::string troubleWords(const CameraCase& c, const ProbeRun& run) {
     const std::string during = run.action >= 0 ? c.actions[size_t(run.action)].describe() : "";
     switch (run.trouble) {
         case ProbeRun::StartUp:
-            return "the program ended before the case began (" + Process::describeStatus(run.status) + "): " +
-                   StartUpWork + (c.start.find("calcUVN") != std::string::npos ? ", and then this case's call of calcUVN" : "");
+            return "the program ended before the case began (" +
+                   Process::describeStatus(run.status) + "): " + StartUpWork +
+                   (c.start.find("calcUVN") != std::string::npos
+                        ? ", and then this case's call of calcUVN"
+                        : "");
         case ProbeRun::Ended:
-            return "the program ended while it handled " + during + " (" + Process::describeStatus(run.status) + ")";
+            return "the program ended while it handled " + during + " (" +
+                   Process::describeStatus(run.status) + ")";
         case ProbeRun::Hangs:
-            return run.action >= 0 ? "the program stopped responding after " + during +
-                                         ": it drew no frame for it, nor for the f key afterwards"
-                                   : "the program showed no frame at start-up: " + std::string(StartUpWork);
+            return run.action >= 0
+                       ? "the program stopped responding after " + during +
+                             ": it drew no frame for it, nor for the f key afterwards"
+                       : "the program showed no frame at start-up: " + std::string(StartUpWork);
         case ProbeRun::Unreadable:
             return "the check could not read the program's camera (" + run.detail + ")";
         case ProbeRun::NoRedisplay:
@@ -91,8 +96,7 @@ std::string troubleWords(const CameraCase& c, const ProbeRun& run)
 
 }  // namespace
 
-CaseResult judge(const CameraCase& c, const RecordedCase& r, const ProbeRun& run)
-{
+CaseResult judge(const CameraCase& c, const RecordedCase& r, const ProbeRun& run) {
     CaseResult result;
     result.cameraCase = &c;
     result.seconds = run.seconds;
@@ -122,9 +126,11 @@ CaseResult judge(const CameraCase& c, const RecordedCase& r, const ProbeRun& run
     result.expected = expectedWords(c, r, std::min(failed, steps - 1));
     if (run.trouble == ProbeRun::NoRedisplay) {
         const CameraAction& action = c.actions[size_t(run.action)];
-        result.seen = action.describe() + " does not request a redisplay: no frame was drawn after it";
+        result.seen =
+            action.describe() + " does not request a redisplay: no frame was drawn after it";
         // The camera it left, seen at the frame the f key drew, if one press was all it took.
-        if (action.kind == CameraAction::Key && action.times == 1 && run.states.size() == failed + 1) {
+        if (action.kind == CameraAction::Key && action.times == 1 &&
+            run.states.size() == failed + 1) {
             const bool right = sameStep(c, run.states[failed], r.expected[failed]);
             result.seen += right ? "; the camera itself changed as expected"
                                  : "; the camera it left: " + seenWords(c, r, run, failed);
@@ -135,8 +141,7 @@ CaseResult judge(const CameraCase& c, const RecordedCase& r, const ProbeRun& run
     return result;
 }
 
-CaseResult notBuilt(const CameraCase& c)
-{
+CaseResult notBuilt(const CameraCase& c) {
     CaseResult result;
     result.cameraCase = &c;
     result.expected = "the program to build";
@@ -144,8 +149,7 @@ CaseResult notBuilt(const CameraCase& c)
     return result;
 }
 
-std::vector<FunctionResult> functionResults(const std::vector<CaseResult>& cases)
-{
+std::vector<FunctionResult> functionResults(const std::vector<CaseResult>& cases) {
     std::vector<FunctionResult> results;
     for (CameraFunction f : cameraFunctions()) {
         FunctionResult r;

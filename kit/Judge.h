@@ -24,7 +24,7 @@ struct CaseResult {
     std::string seen;          // in words
     double seconds = 0;
     bool havePicture = false;
-    Image picture;             // the window at the end of the run, when asked for
+    Image picture;  // the window at the end of the run, when asked for
 };
 
 CaseResult judge(const CameraCase& c, const RecordedCase& recorded, const ProbeRun& run);

@@ -18,8 +18,7 @@ struct Stop {
 };
 
 // The last state the probe reported; throws Stop when there is none or it is unreadable.
-CameraState lastState(TarnikApp& app, ProbeRun& run)
-{
+CameraState lastState(TarnikApp& app, ProbeRun& run) {
     std::vector<CameraState> states;
     if (!probeStates(app.stderrText(), states, run.detail))
         throw Stop{ProbeRun::Unreadable, -1};
@@ -30,8 +29,7 @@ CameraState lastState(TarnikApp& app, ProbeRun& run)
     return states.back();
 }
 
-void perform(TarnikApp& app, const CameraAction& action)
-{
+void perform(TarnikApp& app, const CameraAction& action) {
     if (action.kind == CameraAction::Key)
         app.press(action.key, action.times);
     else
@@ -40,8 +38,8 @@ void perform(TarnikApp& app, const CameraAction& action)
 
 }  // namespace
 
-bool probeStates(const std::string& stderrText, std::vector<CameraState>& states, std::string& bad)
-{
+bool probeStates(const std::string& stderrText, std::vector<CameraState>& states,
+                 std::string& bad) {
     std::istringstream in(stderrText);
     for (std::string line; std::getline(in, line);) {
         if (line.compare(0, ProbePrefix.size(), ProbePrefix) != 0)
@@ -58,9 +56,8 @@ bool probeStates(const std::string& stderrText, std::vector<CameraState>& states
     return true;
 }
 
-ProbeRun runProbe(const std::string& program, const std::string& start, const std::vector<CameraAction>& actions,
-                  bool picture)
-{
+ProbeRun runProbe(const std::string& program, const std::string& start,
+                  const std::vector<CameraAction>& actions, bool picture) {
     const auto began = std::chrono::steady_clock::now();
     ProbeRun run;
     TarnikOptions options;
@@ -73,7 +70,8 @@ ProbeRun runProbe(const std::string& program, const std::string& start, const st
         try {
             app = std::make_unique<TarnikApp>(program, options);
         } catch (const TarnikAppError& e) {
-            throw Stop{e.kind == TarnikAppError::Ended ? ProbeRun::StartUp : ProbeRun::Hangs, e.status};
+            throw Stop{e.kind == TarnikAppError::Ended ? ProbeRun::StartUp : ProbeRun::Hangs,
+                       e.status};
         }
         run.states.push_back(lastState(*app, run));
         for (size_t i = 0; i < actions.size(); ++i) {
@@ -92,8 +90,9 @@ ProbeRun runProbe(const std::string& program, const std::string& start, const st
                 try {
                     app->press("f");
                 } catch (const TarnikAppError& nudge) {
-                    throw Stop{nudge.kind == TarnikAppError::Ended ? ProbeRun::Ended : ProbeRun::Hangs,
-                               nudge.status};
+                    throw Stop{
+                        nudge.kind == TarnikAppError::Ended ? ProbeRun::Ended : ProbeRun::Hangs,
+                        nudge.status};
                 }
                 run.states.push_back(lastState(*app, run));
                 throw Stop{ProbeRun::NoRedisplay, -1};

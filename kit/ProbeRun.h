@@ -22,22 +22,22 @@
 struct ProbeRun {
     enum Trouble { None, StartUp, Ended, NoRedisplay, Hangs, Unreadable };
     Trouble trouble = None;
-    int action = -1;       // the action during which the trouble came (-1: before the first)
-    int status = -1;       // the exit status when the program ended
-    std::string detail;    // for Unreadable: what could not be read
+    int action = -1;     // the action during which the trouble came (-1: before the first)
+    int status = -1;     // the exit status when the program ended
+    std::string detail;  // for Unreadable: what could not be read
     // The camera at the first frame and after each action that completed. After
     // NoRedisplay, also the camera after the action that drew nothing (read at f's frame).
     std::vector<CameraState> states;
     bool havePicture = false;
-    Image picture;         // the window at the end, when asked for
-    double seconds = 0;    // how long the run took
+    Image picture;       // the window at the end, when asked for
+    double seconds = 0;  // how long the run took
 };
 
 extern const double FrameTimeout;
 
 // `start` is the text for TARNIK_PROBE_START (may be empty).
-ProbeRun runProbe(const std::string& program, const std::string& start, const std::vector<CameraAction>& actions,
-                  bool picture);
+ProbeRun runProbe(const std::string& program, const std::string& start,
+                  const std::vector<CameraAction>& actions, bool picture);
 
 // The probe lines of a program's standard error, in order; other lines are skipped.
 // Returns false (with the line in `bad`) on a probe line it cannot read.

@@ -9,30 +9,33 @@
 
 namespace {
 
-std::string troubleText(const ProbeRun& run)
-{
+std::string troubleText(const ProbeRun& run) {
     switch (run.trouble) {
-        case ProbeRun::None: return "";
-        case ProbeRun::StartUp: return "ended at start-up (" + std::to_string(run.status) + ")";
-        case ProbeRun::Ended: return "ended during an action (" + std::to_string(run.status) + ")";
-        case ProbeRun::NoRedisplay: return "drew no frame for an action";
-        case ProbeRun::Hangs: return "stopped drawing";
-        case ProbeRun::Unreadable: return run.detail;
+        case ProbeRun::None:
+            return "";
+        case ProbeRun::StartUp:
+            return "ended at start-up (" + std::to_string(run.status) + ")";
+        case ProbeRun::Ended:
+            return "ended during an action (" + std::to_string(run.status) + ")";
+        case ProbeRun::NoRedisplay:
+            return "drew no frame for an action";
+        case ProbeRun::Hangs:
+            return "stopped drawing";
+        case ProbeRun::Unreadable:
+            return run.detail;
     }
     return "?";
 }
 
-ProbeRun mustRun(const std::string& program, const std::string& start, const std::vector<CameraAction>& actions,
-                 bool picture, const std::string& what)
-{
+ProbeRun mustRun(const std::string& program, const std::string& start,
+                 const std::vector<CameraAction>& actions, bool picture, const std::string& what) {
     const ProbeRun run = runProbe(program, start, actions, picture);
     if (run.trouble != ProbeRun::None)
         throw std::runtime_error("recording " + what + ": " + program + " " + troubleText(run));
     return run;
 }
 
-std::string key(const std::vector<CameraAction>& actions)
-{
+std::string key(const std::vector<CameraAction>& actions) {
     std::string text;
     for (const CameraAction& a : actions)
         text += a.describe() + "; ";
@@ -41,8 +44,7 @@ std::string key(const std::vector<CameraAction>& actions)
 
 }  // namespace
 
-Recording readRecording(const std::string& dir)
-{
+Recording readRecording(const std::string& dir) {
     const std::string path = dir + "/recorded.txt";
     std::ifstream in(path);
     if (!in)
@@ -60,7 +62,8 @@ Recording readRecording(const std::string& dir)
         std::string rest;
         std::getline(words >> std::ws, rest);
         const auto bad = [&] {
-            throw std::runtime_error(path + ":" + std::to_string(number) + ": cannot read \"" + line + "\"");
+            throw std::runtime_error(path + ":" + std::to_string(number) + ": cannot read \"" +
+                                     line + "\"");
         };
         if (word == "case") {
             if (recording.count(rest))
@@ -74,7 +77,8 @@ Recording readRecording(const std::string& dir)
             std::string stateText;
             r >> step;
             std::getline(r >> std::ws, stateText);
-            std::vector<CameraState>& states = word == "expected" ? current->expected : current->starter;
+            std::vector<CameraState>& states =
+                word == "expected" ? current->expected : current->starter;
             CameraState s;
             if (step != states.size() || !CameraState::parse(stateText, s))
                 bad();
@@ -86,32 +90,35 @@ Recording readRecording(const std::string& dir)
     for (const CameraCase& c : cameraCases()) {
         const auto it = recording.find(c.id);
         if (it == recording.end())
-            throw std::runtime_error(path + " holds no results for the case " + c.id + "; record again");
+            throw std::runtime_error(path + " holds no results for the case " + c.id +
+                                     "; record again");
         const size_t steps = c.actions.size() + 1;
         if (it->second.expected.size() != steps || it->second.starter.size() != steps ||
             (c.start.empty() && it->second.start.empty()))
-            throw std::runtime_error(path + " holds incomplete results for the case " + c.id + "; record again");
+            throw std::runtime_error(path + " holds incomplete results for the case " + c.id +
+                                     "; record again");
     }
     return recording;
 }
 
-void record(const std::string& dir, const std::string& fullProbe, const std::string& starterProbe)
-{
+void record(const std::string& dir, const std::string& fullProbe, const std::string& starterProbe) {
     std::ostringstream out;
-    out << "# The camera cases' expected results, recorded from " << fullProbe << ", and what the starter ("
-        << starterProbe << ") does in them.\n"
+    out << "# The camera cases' expected results, recorded from " << fullProbe
+        << ", and what the starter (" << starterProbe << ") does in them.\n"
         << "# Data only, written by check_exercise --record; see kit/Recording.h.\n";
     std::map<std::string, std::string> starts;  // the recorded start of each set-up
     const std::vector<CameraCase>& cases = cameraCases();
     for (size_t i = 0; i < cases.size(); ++i) {
         const CameraCase& c = cases[i];
-        std::cout << "recording " << i + 1 << "/" << cases.size() << ": " << functionName(c.function) << ", "
-                  << c.name << std::endl;
+        std::cout << "recording " << i + 1 << "/" << cases.size() << ": "
+                  << functionName(c.function) << ", " << c.name << std::endl;
         std::string recordedStart;
         if (c.start.empty()) {
             const std::string setup = key(c.setup);
             if (!starts.count(setup))
-                starts[setup] = mustRun(fullProbe, "", c.setup, false, "the set-up of " + c.id).states.back().startText();
+                starts[setup] = mustRun(fullProbe, "", c.setup, false, "the set-up of " + c.id)
+                                    .states.back()
+                                    .startText();
             recordedStart = starts[setup];
         }
         const std::string start = c.probeStart(recordedStart);

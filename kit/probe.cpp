@@ -55,24 +55,24 @@ namespace {
 const int MarkerDraws = 5;
 
 int frame = 0;
-int draws = 0;             // glDrawArrays calls in this frame so far
-bool haveView = false;     // the view upload of this frame has been seen
-GLfloat view[16];          // its entries, row after row
+int draws = 0;          // glDrawArrays calls in this frame so far
+bool haveView = false;  // the view upload of this frame has been seen
+GLfloat view[16];       // its entries, row after row
 PFNGLUNIFORMMATRIX4FVPROC driverUniformMatrix4fv = nullptr;
 
-void GLAPIENTRY probeUniformMatrix4fv(GLint location, GLsizei count, GLboolean transpose, const GLfloat* value)
-{
+void GLAPIENTRY probeUniformMatrix4fv(GLint location, GLsizei count, GLboolean transpose,
+                                      const GLfloat* value) {
     if (!haveView && draws >= MarkerDraws && location == GLint(model_view) && count >= 1) {
         for (int row = 0; row < 4; ++row)
             for (int column = 0; column < 4; ++column)
-                view[4 * row + column] = transpose ? value[4 * row + column] : value[4 * column + row];
+                view[4 * row + column] =
+                    transpose ? value[4 * row + column] : value[4 * column + row];
         haveView = true;
     }
     driverUniformMatrix4fv(location, count, transpose, value);
 }
 
-void appendNumber(std::string& line, double value)
-{
+void appendNumber(std::string& line, double value) {
     char text[32];
     if (std::isnan(value))
         std::snprintf(text, sizeof text, " nan");
@@ -84,8 +84,7 @@ void appendNumber(std::string& line, double value)
 }
 
 // Reads `count` numbers after a word of TARNIK_PROBE_START; strtod reads nan and inf too.
-bool readNumbers(std::istringstream& in, float* numbers, int count)
-{
+bool readNumbers(std::istringstream& in, float* numbers, int count) {
     for (int i = 0; i < count; ++i) {
         std::string word;
         if (!(in >> word))
@@ -98,14 +97,12 @@ bool readNumbers(std::istringstream& in, float* numbers, int count)
     return true;
 }
 
-[[noreturn]] void badStart(const std::string& text)
-{
+[[noreturn]] void badStart(const std::string& text) {
     std::fprintf(stderr, "tarnik-probe: cannot read TARNIK_PROBE_START \"%s\"\n", text.c_str());
     std::exit(2);
 }
 
-void setStart(const std::string& text)
-{
+void setStart(const std::string& text) {
     std::istringstream in(text);
     for (std::string word; in >> word;) {
         float n[16];
@@ -113,7 +110,8 @@ void setStart(const std::string& text)
             eye = vec4(n[0], n[1], n[2], n[3]);
         } else if (word == "viewRotation" && readNumbers(in, n, 16)) {
             for (int row = 0; row < 4; ++row)
-                viewRotation[row] = vec4(n[4 * row], n[4 * row + 1], n[4 * row + 2], n[4 * row + 3]);
+                viewRotation[row] =
+                    vec4(n[4 * row], n[4 * row + 1], n[4 * row + 2], n[4 * row + 3]);
         } else if (word == "t" && readNumbers(in, n, 1)) {
             t = int(n[0]);
         } else if (word == "calcUVN" && readNumbers(in, n, 8)) {
@@ -126,8 +124,7 @@ void setStart(const std::string& text)
 
 }  // namespace
 
-extern "C" void __wrap_glutMainLoop()
-{
+extern "C" void __wrap_glutMainLoop() {
     driverUniformMatrix4fv = __glewUniformMatrix4fv;
     __glewUniformMatrix4fv = probeUniformMatrix4fv;
     if (const char* start = std::getenv("TARNIK_PROBE_START"))
@@ -135,14 +132,12 @@ extern "C" void __wrap_glutMainLoop()
     __real_glutMainLoop();
 }
 
-extern "C" void __wrap_glDrawArrays(GLenum mode, GLint first, GLsizei count)
-{
+extern "C" void __wrap_glDrawArrays(GLenum mode, GLint first, GLsizei count) {
     ++draws;
     __real_glDrawArrays(mode, first, count);
 }
 
-extern "C" void __wrap_glutSwapBuffers()
-{
+extern "C" void __wrap_glutSwapBuffers() {
     std::string line = "tarnik-probe frame " + std::to_string(++frame) + " eye";
     for (int i = 0; i < 4; ++i)
         appendNumber(line, eye[i]);

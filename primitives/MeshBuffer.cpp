@@ -8,8 +8,7 @@ static const GLvoid* bufferOffset(GLsizeiptr bytes) {
     return reinterpret_cast<const GLvoid*>(static_cast<std::intptr_t>(bytes));
 }
 
-void uploadMesh(GLint vao, GLint program, const vec4* points, const vec4* colors,
-                int numVertices) {
+void uploadMesh(GLint vao, GLint program, const vec4* points, const vec4* colors, int numVertices) {
     glBindVertexArray(vao);
 
     // The buffer's name is not kept: the vertex array object refers to it,

@@ -16,8 +16,7 @@
 
 #include "Kovra.h"
 
-void uploadMesh(GLint vao, GLint program, const vec4* points, const vec4* colors,
-                int numVertices);
+void uploadMesh(GLint vao, GLint program, const vec4* points, const vec4* colors, int numVertices);
 
 void drawMesh(GLint vao, GLenum mode, int numVertices);
 

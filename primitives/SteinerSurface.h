@@ -20,10 +20,8 @@ inline vec4 steinerPoint(float r, float t) {
     // r never exceeds 1 on the grid, but a rounded r of 1 + epsilon must not
     // turn the square root into NaN.
     double z = std::sqrt(std::max(0.0, 1.0 - rd * rd));
-    return vec4(float(rd * rd * std::sin(td) * std::cos(td)),
-                float(rd * z * std::sin(td)),
-                float(rd * z * std::cos(td)),
-                1.0);
+    return vec4(float(rd * rd * std::sin(td) * std::cos(td)), float(rd * z * std::sin(td)),
+                float(rd * z * std::cos(td)), 1.0);
 }
 
 // The grid steps: dr = 1 / rDivisions, dt = 2 pi / tDivisions, each
@@ -42,8 +40,8 @@ struct SteinerCell {
 inline SteinerCell steinerCell(int ri, int ti, float dr, float dt) {
     float r0 = ri * dr, r1 = (ri + 1) * dr;
     float t0 = ti * dt, t1 = (ti + 1) * dt;
-    return SteinerCell{steinerPoint(r0, t0), steinerPoint(r1, t0),
-                       steinerPoint(r1, t1), steinerPoint(r0, t1)};
+    return SteinerCell{steinerPoint(r0, t0), steinerPoint(r1, t0), steinerPoint(r1, t1),
+                       steinerPoint(r0, t1)};
 }
 
 #endif  // STEINERSURFACE_H

@@ -4,9 +4,9 @@
 #include "Globals.h"
 
 namespace {
-const vec4 bodyColor(0.0, 0.0, 1.0, 1.0);      // blue
-const vec4 upperColor(0.5, 0.5, 1.0, 1.0);     // light blue
-const vec4 wheelColor(0.5, 0.5, 0.5, 1.0);     // grey
+const vec4 bodyColor(0.0, 0.0, 1.0, 1.0);   // blue
+const vec4 upperColor(0.5, 0.5, 1.0, 1.0);  // light blue
+const vec4 wheelColor(0.5, 0.5, 0.5, 1.0);  // grey
 
 void upload(const mat4& mv) { glUniformMatrix4fv(model_view, 1, GL_TRUE, mv); }
 }  // namespace
@@ -48,7 +48,8 @@ void Car::drawBody(mat4& mv) {
 
     // The upper box, half as long, on top of the body.
     mvMatrixStack.pushMatrix(mv);
-    mv = mv * Translate(0.0, 1.5 * cHeight + wheelRadius, 0.0) * Scale(cLength / 2, cHeight, cWidth);
+    mv =
+        mv * Translate(0.0, 1.5 * cHeight + wheelRadius, 0.0) * Scale(cLength / 2, cHeight, cWidth);
     upload(mv);
     shapes.drawCube(upperColor);
     mv = mvMatrixStack.popMatrix();

@@ -8,13 +8,11 @@
 #include <iterator>
 #include <stdexcept>
 
-std::ostream& operator<<(std::ostream& out, const Pixel& p)
-{
+std::ostream& operator<<(std::ostream& out, const Pixel& p) {
     return out << "(" << int(p.r) << ", " << int(p.g) << ", " << int(p.b) << ")";
 }
 
-Image::Image(int w, int h, Pixel fill) : width(w), height(h), rgb(size_t(w) * h * 3)
-{
+Image::Image(int w, int h, Pixel fill) : width(w), height(h), rgb(size_t(w) * h * 3) {
     for (size_t i = 0; i < rgb.size(); i += 3) {
         rgb[i] = fill.r;
         rgb[i + 1] = fill.g;
@@ -22,16 +20,14 @@ Image::Image(int w, int h, Pixel fill) : width(w), height(h), rgb(size_t(w) * h 
     }
 }
 
-Pixel Image::at(int x, int y) const
-{
+Pixel Image::at(int x, int y) const {
     if (x < 0 || y < 0 || x >= width || y >= height)
         throw std::out_of_range("Image::at: pixel outside the image");
     const size_t i = (size_t(y) * width + x) * 3;
     return {rgb[i], rgb[i + 1], rgb[i + 2]};
 }
 
-void Image::set(int x, int y, Pixel p)
-{
+void Image::set(int x, int y, Pixel p) {
     if (x < 0 || y < 0 || x >= width || y >= height)
         throw std::out_of_range("Image::set: pixel outside the image");
     const size_t i = (size_t(y) * width + x) * 3;
@@ -40,18 +36,17 @@ void Image::set(int x, int y, Pixel p)
     rgb[i + 2] = p.b;
 }
 
-bool Image::operator==(const Image& o) const
-{
+bool Image::operator==(const Image& o) const {
     return width == o.width && height == o.height && rgb == o.rgb;
 }
 
-int Image::countDifferent(const Image& other) const
-{
+int Image::countDifferent(const Image& other) const {
     if (width != other.width || height != other.height)
         throw std::invalid_argument("Image::countDifferent: the sizes differ");
     int count = 0;
     for (size_t i = 0; i < rgb.size(); i += 3)
-        if (rgb[i] != other.rgb[i] || rgb[i + 1] != other.rgb[i + 1] || rgb[i + 2] != other.rgb[i + 2])
+        if (rgb[i] != other.rgb[i] || rgb[i + 1] != other.rgb[i + 1] ||
+            rgb[i + 2] != other.rgb[i + 2])
             ++count;
     return count;
 }
@@ -66,22 +61,19 @@ namespace {
 
 const unsigned char Signature[8] = {137, 'P', 'N', 'G', '\r', '\n', 26, '\n'};
 
-void putBigEndian(std::vector<unsigned char>& out, uint32_t v)
-{
+void putBigEndian(std::vector<unsigned char>& out, uint32_t v) {
     out.push_back(v >> 24);
     out.push_back(v >> 16);
     out.push_back(v >> 8);
     out.push_back(v);
 }
 
-uint32_t getBigEndian(const unsigned char* p)
-{
+uint32_t getBigEndian(const unsigned char* p) {
     return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
 }
 
 void putChunk(std::vector<unsigned char>& out, const char* type,
-              const std::vector<unsigned char>& data)
-{
+              const std::vector<unsigned char>& data) {
     putBigEndian(out, static_cast<uint32_t>(data.size()));
     const size_t typeStart = out.size();
     out.insert(out.end(), type, type + 4);
@@ -91,8 +83,7 @@ void putChunk(std::vector<unsigned char>& out, const char* type,
 }
 
 // The Paeth predictor of the PNG filter type 4.
-int paeth(int a, int b, int c)
-{
+int paeth(int a, int b, int c) {
     const int p = a + b - c;
     const int pa = std::abs(p - a), pb = std::abs(p - b), pc = std::abs(p - c);
     if (pa <= pb && pa <= pc)
@@ -102,8 +93,7 @@ int paeth(int a, int b, int c)
 
 }  // namespace
 
-void Image::writePng(const std::string& path) const
-{
+void Image::writePng(const std::string& path) const {
     std::vector<unsigned char> raw;
     raw.reserve(size_t(height) * (width * 3 + 1));
     for (int y = 0; y < height; ++y) {
@@ -128,13 +118,13 @@ void Image::writePng(const std::string& path) const
     putChunk(file, "IEND", {});
 
     std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
+    out.write(reinterpret_cast<const char*>(file.data()),
+              static_cast<std::streamsize>(file.size()));
     if (!out)
         throw std::runtime_error("Image::writePng: cannot write " + path);
 }
 
-Image Image::readPng(const std::string& path)
-{
+Image Image::readPng(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     const std::vector<unsigned char> file((std::istreambuf_iterator<char>(in)),
                                           std::istreambuf_iterator<char>());
@@ -173,7 +163,8 @@ Image Image::readPng(const std::string& path)
     const size_t stride = size_t(w) * channels;
     std::vector<unsigned char> raw(size_t(h) * (stride + 1));
     uLongf rawSize = static_cast<uLongf>(raw.size());
-    if (uncompress(raw.data(), &rawSize, packed.data(), static_cast<uLong>(packed.size())) != Z_OK ||
+    if (uncompress(raw.data(), &rawSize, packed.data(), static_cast<uLong>(packed.size())) !=
+            Z_OK ||
         rawSize != raw.size())
         throw fail("bad image data");
 
@@ -190,12 +181,23 @@ Image Image::readPng(const std::string& path)
             const int c = up && i >= size_t(channels) ? up[i - channels] : 0;
             int predicted;
             switch (filter) {
-            case 0: predicted = 0; break;
-            case 1: predicted = a; break;
-            case 2: predicted = b; break;
-            case 3: predicted = (a + b) / 2; break;
-            case 4: predicted = paeth(a, b, c); break;
-            default: throw fail("unknown row filter");
+                case 0:
+                    predicted = 0;
+                    break;
+                case 1:
+                    predicted = a;
+                    break;
+                case 2:
+                    predicted = b;
+                    break;
+                case 3:
+                    predicted = (a + b) / 2;
+                    break;
+                case 4:
+                    predicted = paeth(a, b, c);
+                    break;
+                default:
+                    throw fail("unknown row filter");
             }
             row[i] = static_cast<unsigned char>(row[i] + predicted);
         }

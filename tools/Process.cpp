@@ -21,8 +21,7 @@ extern char** environ;
 namespace {
 
 // Creates an empty temporary file and returns its path.
-std::string makeTempFile(const char* tag)
-{
+std::string makeTempFile(const char* tag) {
     const char* dir = std::getenv("TMPDIR");
     std::string path = std::string(dir && *dir ? dir : "/tmp") + "/tarnik-" + tag + "-XXXXXX";
     std::vector<char> name(path.begin(), path.end());
@@ -34,16 +33,14 @@ std::string makeTempFile(const char* tag)
     return name.data();
 }
 
-std::string readFile(const std::string& path)
-{
+std::string readFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     std::ostringstream text;
     text << in.rdbuf();
     return text.str();
 }
 
-int statusCode(int status)
-{
+int statusCode(int status) {
     if (WIFEXITED(status))
         return WEXITSTATUS(status);
     if (WIFSIGNALED(status))
@@ -54,8 +51,7 @@ int statusCode(int status)
 }  // namespace
 
 Process::Process(const std::vector<std::string>& argv, const std::string& workingDir,
-                 const Environment& extraEnv)
-{
+                 const Environment& extraEnv) {
     if (argv.empty())
         throw std::runtime_error("Process: empty argv");
     stdoutPath_ = makeTempFile("stdout");
@@ -117,16 +113,14 @@ Process::Process(const std::vector<std::string>& argv, const std::string& workin
     setpgid(pid_, pid_);
 }
 
-Process::~Process()
-{
+Process::~Process() {
     if (!finished_)
         kill();
     std::remove(stdoutPath_.c_str());
     std::remove(stderrPath_.c_str());
 }
 
-bool Process::reap(int options)
-{
+bool Process::reap(int options) {
     if (finished_)
         return true;
     int status = 0;
@@ -141,15 +135,11 @@ bool Process::reap(int options)
     return finished_;
 }
 
-bool Process::running()
-{
-    return !reap(WNOHANG);
-}
+bool Process::running() { return !reap(WNOHANG); }
 
-int Process::wait(double timeoutSeconds)
-{
-    const auto deadline = std::chrono::steady_clock::now() +
-                          std::chrono::duration<double>(timeoutSeconds);
+int Process::wait(double timeoutSeconds) {
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::duration<double>(timeoutSeconds);
     while (!reap(WNOHANG)) {
         if (std::chrono::steady_clock::now() >= deadline)
             return -1;
@@ -158,8 +148,7 @@ int Process::wait(double timeoutSeconds)
     return status_;
 }
 
-void Process::kill()
-{
+void Process::kill() {
     if (finished_)
         return;
     ::kill(-pid_, SIGKILL);
@@ -167,8 +156,7 @@ void Process::kill()
     reap(0);
 }
 
-std::string Process::describeStatus(int status)
-{
+std::string Process::describeStatus(int status) {
     if (status < 0)
         return "no exit yet";
     if (status <= 128)
@@ -180,12 +168,6 @@ std::string Process::describeStatus(int status)
            (description ? " (" + std::string(description) + ")" : "");
 }
 
-std::string Process::stdoutText() const
-{
-    return readFile(stdoutPath_);
-}
+std::string Process::stdoutText() const { return readFile(stdoutPath_); }
 
-std::string Process::stderrText() const
-{
-    return readFile(stderrPath_);
-}
+std::string Process::stderrText() const { return readFile(stderrPath_); }

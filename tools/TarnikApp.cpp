@@ -21,8 +21,7 @@ namespace {
 
 // Appends an option to a colon-separated variable such as ASAN_OPTIONS, keeping what the
 // caller's environment or the test already set.
-void appendOption(Process::Environment& env, const std::string& name, const std::string& option)
-{
+void appendOption(Process::Environment& env, const std::string& name, const std::string& option) {
     for (auto& [key, value] : env)
         if (key == name) {
             value += ":" + option;
@@ -32,26 +31,23 @@ void appendOption(Process::Environment& env, const std::string& name, const std:
     env.emplace_back(name, old && *old ? std::string(old) + ":" + option : option);
 }
 
-void addSanitizerEnvironment(Process::Environment& env)
-{
+void addSanitizerEnvironment(Process::Environment& env) {
     appendOption(env, "LD_PRELOAD", TARNIK_MESA_DRIVER);
     appendOption(env, "ASAN_OPTIONS", "verify_asan_link_order=0");
-    appendOption(env, "LSAN_OPTIONS", "suppressions=" TARNIK_LSAN_SUPPRESSIONS ":print_suppressions=0");
+    appendOption(env, "LSAN_OPTIONS",
+                 "suppressions=" TARNIK_LSAN_SUPPRESSIONS ":print_suppressions=0");
 }
 
 #else
 
-void addSanitizerEnvironment(Process::Environment&)
-{
-}
+void addSanitizerEnvironment(Process::Environment&) {}
 
 #endif
 
 }  // namespace
 
 TarnikApp::TarnikApp(const std::string& program, TarnikOptions options)
-    : options_(std::move(options))
-{
+    : options_(std::move(options)) {
     const std::string buildDir = TARNIK_BUILD_DIR;
     std::vector<std::string> argv = options_.wrapper;
     argv.push_back(program.find('/') == std::string::npos ? buildDir + "/" + program : program);
@@ -61,7 +57,8 @@ TarnikApp::TarnikApp(const std::string& program, TarnikOptions options)
 
     // Count frames from the moment the window exists, so that the first is never missed.
     x_.watchNewWindows();
-    process_ = std::make_unique<Process>(argv, options_.workingDir.empty() ? buildDir : options_.workingDir, env);
+    process_ = std::make_unique<Process>(
+        argv, options_.workingDir.empty() ? buildDir : options_.workingDir, env);
 
     for (double waited = 0; !window_; waited += 0.05) {
         if (!process_->running())
@@ -93,13 +90,9 @@ TarnikApp::TarnikApp(const std::string& program, TarnikOptions options)
     x_.settle(window_, options_.settle, options_.timeout);
 }
 
-TarnikApp::~TarnikApp()
-{
-    process_->kill();
-}
+TarnikApp::~TarnikApp() { process_->kill(); }
 
-void TarnikApp::fail(const std::string& what)
-{
+void TarnikApp::fail(const std::string& what) {
     std::string message = "TarnikApp: the program " + what;
     const bool ended = !process_->running();
     const int status = ended ? process_->wait(0) : -1;
@@ -109,11 +102,11 @@ void TarnikApp::fail(const std::string& what)
     throw TarnikAppError(ended ? TarnikAppError::Ended : TarnikAppError::NoFrame, status, message);
 }
 
-void TarnikApp::waitForFrames(int count, const std::string& what, double timeout)
-{
+void TarnikApp::waitForFrames(int count, const std::string& what, double timeout) {
     // In short slices, so that a program that crashes or exits meanwhile is told at once.
     const double slice = 0.02;
-    for (double waited = 0; !x_.waitFrames(window_, count, std::min(slice, timeout - waited)); waited += slice) {
+    for (double waited = 0; !x_.waitFrames(window_, count, std::min(slice, timeout - waited));
+         waited += slice) {
         if (!process_->running())
             fail("ended while it was expected to draw a frame for " + what);
         if (waited + slice >= timeout)
@@ -121,8 +114,7 @@ void TarnikApp::waitForFrames(int count, const std::string& what, double timeout
     }
 }
 
-void TarnikApp::press(const std::string& key, int times)
-{
+void TarnikApp::press(const std::string& key, int times) {
     const bool shift = x_.needsShift(key);
     int expected = frames();
     for (int i = 0; i < times; ++i) {
@@ -138,8 +130,7 @@ void TarnikApp::press(const std::string& key, int times)
     }
 }
 
-void TarnikApp::drag(int button, int dx, int dy, int steps)
-{
+void TarnikApp::drag(int button, int dx, int dy, int steps) {
     const Geometry g = geometry();
     const int x0 = g.width / 2, y0 = g.height / 2;
     // Wait for each step's frame before the next motion, so that every motion event is
@@ -149,8 +140,7 @@ void TarnikApp::drag(int button, int dx, int dy, int steps)
             [&] { waitForFrames(++expected, "a drag step", frameTimeout()); });
 }
 
-void TarnikApp::resize(int width, int height)
-{
+void TarnikApp::resize(int width, int height) {
     const Geometry g = geometry();
     if (g.width == width && g.height == height)
         return;  // the server reports no change, so nothing is redrawn
@@ -160,29 +150,18 @@ void TarnikApp::resize(int width, int height)
     x_.settle(window_, options_.settle, options_.timeout);
 }
 
-Image TarnikApp::shot()
-{
+Image TarnikApp::shot() {
     frames();  // take in pending notifications; each frame is complete once reported
     return x_.capture(window_);
 }
 
-int TarnikApp::frames()
-{
-    return x_.frames(window_);
-}
+int TarnikApp::frames() { return x_.frames(window_); }
 
-int TarnikApp::framesDuring(double seconds)
-{
-    return x_.framesDuring(window_, seconds);
-}
+int TarnikApp::framesDuring(double seconds) { return x_.framesDuring(window_, seconds); }
 
-int TarnikApp::quit(const std::string& key)
-{
+int TarnikApp::quit(const std::string& key) {
     x_.key(key);
     return waitExit();
 }
 
-int TarnikApp::waitExit()
-{
-    return process_->wait(options_.timeout);
-}
+int TarnikApp::waitExit() { return process_->wait(options_.timeout); }

@@ -30,21 +30,21 @@
 #include <vector>
 
 struct TarnikOptions {
-    std::vector<std::string> args;     // extra command-line arguments
-    Process::Environment env;          // extra environment variables
+    std::vector<std::string> args;  // extra command-line arguments
+    Process::Environment env;       // extra environment variables
     // Command put before the program, e.g. {"apitrace", "trace", "--output", path}.
     std::vector<std::string> wrapper;
     // Working directory, where the shaders are read from; empty means the build folder.
     std::string workingDir;
-    std::string title = "Tarnik";      // the window to wait for
+    std::string title = "Tarnik";  // the window to wait for
     // Text the program prints on standard output once it is set up, before its event loop
     // draws the first frame (the controls' last line); empty: do not wait for any text.
     std::string readyText = "in front of camera. Starts at origin.";
-    double timeout = 60;               // seconds to wait for a window, a frame or an exit
+    double timeout = 60;  // seconds to wait for a window, a frame or an exit
     // Seconds to wait for the frame a key press or drag step causes; 0: `timeout`. A frame
     // takes milliseconds, so a short wait tells a program that drew none quickly.
     double frameTimeout = 0;
-    double settle = 0.3;               // quiet seconds that end start-up and resize
+    double settle = 0.3;  // quiet seconds that end start-up and resize
 };
 
 // What TarnikApp throws when the program does not do what it waits for. `kind` tells
@@ -54,9 +54,7 @@ class TarnikAppError : public std::runtime_error {
 public:
     enum Kind { Ended, NoFrame };
     TarnikAppError(Kind kind, int status, const std::string& message)
-        : std::runtime_error(message), kind(kind), status(status)
-    {
-    }
+        : std::runtime_error(message), kind(kind), status(status) {}
     Kind kind;
     int status;  // the exit status when Ended, else -1
 };
@@ -105,7 +103,9 @@ public:
 
 private:
     [[noreturn]] void fail(const std::string& what);
-    double frameTimeout() const { return options_.frameTimeout > 0 ? options_.frameTimeout : options_.timeout; }
+    double frameTimeout() const {
+        return options_.frameTimeout > 0 ? options_.frameTimeout : options_.timeout;
+    }
     void waitForFrames(int count, const std::string& what, double timeout);
 
     TarnikOptions options_;

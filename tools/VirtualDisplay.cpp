@@ -18,15 +18,13 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-double secondsSince(Clock::time_point start)
-{
+double secondsSince(Clock::time_point start) {
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
 // Reads the display number that Xvfb writes to the pipe ("3\n") once it listens.
 // Returns -1 on time-out or when Xvfb closes the pipe without writing one.
-int readDisplayNumber(int fd, double timeoutSeconds)
-{
+int readDisplayNumber(int fd, double timeoutSeconds) {
     std::string text;
     const auto start = Clock::now();
     while (text.find('\n') == std::string::npos) {
@@ -52,8 +50,7 @@ int readDisplayNumber(int fd, double timeoutSeconds)
 
 }  // namespace
 
-VirtualDisplay::VirtualDisplay(double timeoutSeconds)
-{
+VirtualDisplay::VirtualDisplay(double timeoutSeconds) {
     if (const char* old = std::getenv("DISPLAY")) {
         hadDisplay_ = true;
         previousDisplay_ = old;
@@ -95,7 +92,8 @@ VirtualDisplay::VirtualDisplay(double timeoutSeconds)
     close(fds[0]);
     if (number_ < 0) {
         stop();
-        throw std::runtime_error("VirtualDisplay: Xvfb did not start (is the xvfb package installed?)");
+        throw std::runtime_error(
+            "VirtualDisplay: Xvfb did not start (is the xvfb package installed?)");
     }
     name_ = ":" + std::to_string(number_);
 
@@ -114,8 +112,7 @@ VirtualDisplay::VirtualDisplay(double timeoutSeconds)
     setenv("DISPLAY", name_.c_str(), 1);
 }
 
-VirtualDisplay::~VirtualDisplay()
-{
+VirtualDisplay::~VirtualDisplay() {
     stop();
     if (hadDisplay_)
         setenv("DISPLAY", previousDisplay_.c_str(), 1);
@@ -123,8 +120,7 @@ VirtualDisplay::~VirtualDisplay()
         unsetenv("DISPLAY");
 }
 
-void VirtualDisplay::stop()
-{
+void VirtualDisplay::stop() {
     if (pid_ <= 0)
         return;
     kill(pid_, SIGTERM);

@@ -15,29 +15,23 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-Clock::time_point after(double seconds)
-{
-    return Clock::now() + std::chrono::duration_cast<Clock::duration>(
-                              std::chrono::duration<double>(seconds));
+Clock::time_point after(double seconds) {
+    return Clock::now() +
+           std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
 }
 
-double secondsUntil(Clock::time_point t)
-{
+double secondsUntil(Clock::time_point t) {
     return std::chrono::duration<double>(t - Clock::now()).count();
 }
 
 // Xlib's default error handler ends the process. The errors a test connection can meet
 // are harmless races, such as asking about a window that its program has just destroyed,
 // so they are ignored; the calls that matter check their results themselves.
-int ignoreXError(Display*, XErrorEvent*)
-{
-    return 0;
-}
+int ignoreXError(Display*, XErrorEvent*) { return 0; }
 
 }  // namespace
 
-XSession::XSession()
-{
+XSession::XSession() {
     display_ = XOpenDisplay(nullptr);
     if (!display_)
         throw std::runtime_error("XSession: cannot open the X display (is DISPLAY set?)");
@@ -52,26 +46,22 @@ XSession::XSession()
         missing = "DAMAGE";
     if (missing) {
         XCloseDisplay(display_);
-        throw std::runtime_error(std::string("XSession: the X server has no ") + missing + " extension");
+        throw std::runtime_error(std::string("XSession: the X server has no ") + missing +
+                                 " extension");
     }
 }
 
-XSession::~XSession()
-{
-    XCloseDisplay(display_);
-}
+XSession::~XSession() { XCloseDisplay(display_); }
 
 // ---- Windows --------------------------------------------------------------------------
 
-void XSession::watchNewWindows()
-{
+void XSession::watchNewWindows() {
     XSelectInput(display_, DefaultRootWindow(display_), SubstructureNotifyMask);
     XSync(display_, False);
     watchingNew_ = true;
 }
 
-Window XSession::findWindow(const std::string& title, double timeoutSeconds)
-{
+Window XSession::findWindow(const std::string& title, double timeoutSeconds) {
     const auto deadline = after(timeoutSeconds);
     while (true) {
         Window root, parent, *children = nullptr;
@@ -97,8 +87,7 @@ Window XSession::findWindow(const std::string& title, double timeoutSeconds)
     }
 }
 
-bool XSession::waitViewable(Window w, double timeoutSeconds)
-{
+bool XSession::waitViewable(Window w, double timeoutSeconds) {
     const auto deadline = after(timeoutSeconds);
     while (true) {
         XWindowAttributes attributes;
@@ -110,8 +99,7 @@ bool XSession::waitViewable(Window w, double timeoutSeconds)
     }
 }
 
-Geometry XSession::geometry(Window w)
-{
+Geometry XSession::geometry(Window w) {
     XWindowAttributes attributes;
     if (!XGetWindowAttributes(display_, w, &attributes))
         throw std::runtime_error("XSession::geometry: no such window");
@@ -123,26 +111,22 @@ Geometry XSession::geometry(Window w)
     return g;
 }
 
-void XSession::moveWindow(Window w, int x, int y)
-{
+void XSession::moveWindow(Window w, int x, int y) {
     XMoveWindow(display_, w, x, y);
     XSync(display_, False);
 }
 
-void XSession::resizeWindow(Window w, int width, int height)
-{
+void XSession::resizeWindow(Window w, int width, int height) {
     XResizeWindow(display_, w, static_cast<unsigned>(width), static_cast<unsigned>(height));
     XSync(display_, False);
 }
 
-void XSession::focus(Window w)
-{
+void XSession::focus(Window w) {
     XSetInputFocus(display_, w, RevertToParent, CurrentTime);
     XSync(display_, False);
 }
 
-void XSession::closeWindow(Window w)
-{
+void XSession::closeWindow(Window w) {
     XEvent event{};
     event.xclient.type = ClientMessage;
     event.xclient.window = w;
@@ -156,8 +140,7 @@ void XSession::closeWindow(Window w)
 
 // ---- Keyboard -------------------------------------------------------------------------
 
-unsigned int XSession::keycode(const std::string& keysymName)
-{
+unsigned int XSession::keycode(const std::string& keysymName) {
     const KeySym sym = XStringToKeysym(keysymName.c_str());
     if (sym == NoSymbol)
         throw std::invalid_argument("XSession: unknown key name \"" + keysymName + "\"");
@@ -167,28 +150,24 @@ unsigned int XSession::keycode(const std::string& keysymName)
     return code;
 }
 
-bool XSession::needsShift(const std::string& keysymName)
-{
+bool XSession::needsShift(const std::string& keysymName) {
     const KeySym sym = XStringToKeysym(keysymName.c_str());
     const unsigned int code = keycode(keysymName);
     return XkbKeycodeToKeysym(display_, static_cast<KeyCode>(code), 0, 0) != sym &&
            XkbKeycodeToKeysym(display_, static_cast<KeyCode>(code), 0, 1) == sym;
 }
 
-void XSession::keyDown(const std::string& keysymName)
-{
+void XSession::keyDown(const std::string& keysymName) {
     XTestFakeKeyEvent(display_, keycode(keysymName), True, CurrentTime);
     XSync(display_, False);
 }
 
-void XSession::keyUp(const std::string& keysymName)
-{
+void XSession::keyUp(const std::string& keysymName) {
     XTestFakeKeyEvent(display_, keycode(keysymName), False, CurrentTime);
     XSync(display_, False);
 }
 
-void XSession::key(const std::string& keysymName)
-{
+void XSession::key(const std::string& keysymName) {
     const bool shift = needsShift(keysymName);
     if (shift)
         keyDown("Shift_L");
@@ -200,8 +179,7 @@ void XSession::key(const std::string& keysymName)
 
 // ---- Mouse ----------------------------------------------------------------------------
 
-void XSession::mouseMove(Window w, int x, int y)
-{
+void XSession::mouseMove(Window w, int x, int y) {
     int rootX, rootY;
     Window child;
     XTranslateCoordinates(display_, w, DefaultRootWindow(display_), x, y, &rootX, &rootY, &child);
@@ -209,21 +187,18 @@ void XSession::mouseMove(Window w, int x, int y)
     XSync(display_, False);
 }
 
-void XSession::buttonDown(int button)
-{
+void XSession::buttonDown(int button) {
     XTestFakeButtonEvent(display_, static_cast<unsigned>(button), True, CurrentTime);
     XSync(display_, False);
 }
 
-void XSession::buttonUp(int button)
-{
+void XSession::buttonUp(int button) {
     XTestFakeButtonEvent(display_, static_cast<unsigned>(button), False, CurrentTime);
     XSync(display_, False);
 }
 
 int XSession::drag(Window w, int button, int x0, int y0, int x1, int y1, int steps,
-                   const std::function<void()>& afterStep)
-{
+                   const std::function<void()>& afterStep) {
     mouseMove(w, x0, y0);
     buttonDown(button);
     int sent = 0, lastX = x0, lastY = y0;
@@ -245,13 +220,13 @@ int XSession::drag(Window w, int button, int x0, int y0, int x1, int y1, int ste
 
 // ---- Pixels ---------------------------------------------------------------------------
 
-Image XSession::capture(Window w)
-{
+Image XSession::capture(Window w) {
     const Geometry g = geometry(w);
     XImage* picture = XGetImage(display_, w, 0, 0, static_cast<unsigned>(g.width),
                                 static_cast<unsigned>(g.height), AllPlanes, ZPixmap);
     if (!picture)
-        throw std::runtime_error("XSession::capture: XGetImage failed (is the window fully on the screen?)");
+        throw std::runtime_error(
+            "XSession::capture: XGetImage failed (is the window fully on the screen?)");
     // Each colour channel sits under its mask in the pixel value; find where.
     const auto channel = [](unsigned long pixel, unsigned long mask) {
         int shift = 0;
@@ -265,8 +240,9 @@ Image XSession::capture(Window w)
     for (int y = 0; y < g.height; ++y)
         for (int x = 0; x < g.width; ++x) {
             const unsigned long pixel = XGetPixel(picture, x, y);
-            image.set(x, y, {channel(pixel, picture->red_mask), channel(pixel, picture->green_mask),
-                             channel(pixel, picture->blue_mask)});
+            image.set(x, y,
+                      {channel(pixel, picture->red_mask), channel(pixel, picture->green_mask),
+                       channel(pixel, picture->blue_mask)});
         }
     XDestroyImage(picture);
     return image;
@@ -274,8 +250,7 @@ Image XSession::capture(Window w)
 
 // ---- Frames ---------------------------------------------------------------------------
 
-void XSession::watchFrames(Window w)
-{
+void XSession::watchFrames(Window w) {
     if (counters_.count(w))
         return;
     // Raw rectangles: one notification per drawing operation, with no need to
@@ -284,15 +259,13 @@ void XSession::watchFrames(Window w)
     XSync(display_, False);
 }
 
-int XSession::frames(Window w)
-{
+int XSession::frames(Window w) {
     handleEvents(0);
     const auto it = counters_.find(w);
     return it == counters_.end() ? 0 : it->second.frames;
 }
 
-bool XSession::waitFrames(Window w, int count, double timeoutSeconds)
-{
+bool XSession::waitFrames(Window w, int count, double timeoutSeconds) {
     watchFrames(w);
     const auto deadline = after(timeoutSeconds);
     while (frames(w) < count) {
@@ -304,8 +277,7 @@ bool XSession::waitFrames(Window w, int count, double timeoutSeconds)
     return true;
 }
 
-int XSession::framesDuring(Window w, double seconds)
-{
+int XSession::framesDuring(Window w, double seconds) {
     watchFrames(w);
     const int before = frames(w);
     const auto end = after(seconds);
@@ -314,8 +286,7 @@ int XSession::framesDuring(Window w, double seconds)
     return frames(w) - before;
 }
 
-int XSession::settle(Window w, double quietSeconds, double timeoutSeconds)
-{
+int XSession::settle(Window w, double quietSeconds, double timeoutSeconds) {
     const int before = frames(w);
     const auto deadline = after(timeoutSeconds);
     while (framesDuring(w, quietSeconds) > 0 && secondsUntil(deadline) > 0) {
@@ -323,8 +294,7 @@ int XSession::settle(Window w, double quietSeconds, double timeoutSeconds)
     return frames(w) - before;
 }
 
-void XSession::handleEvents(double timeoutSeconds)
-{
+void XSession::handleEvents(double timeoutSeconds) {
     XFlush(display_);
     if (!XPending(display_) && timeoutSeconds > 0) {
         pollfd p{ConnectionNumber(display_), POLLIN, 0};
@@ -337,8 +307,7 @@ void XSession::handleEvents(double timeoutSeconds)
     }
 }
 
-void XSession::handleEvent(XEvent& event)
-{
+void XSession::handleEvent(XEvent& event) {
     if (event.type == damageEvent_ + XDamageNotify) {
         const auto& damage = reinterpret_cast<XDamageNotifyEvent&>(event);
         const auto it = counters_.find(damage.drawable);

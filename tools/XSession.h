@@ -44,7 +44,7 @@ typedef struct _XDisplay Display;
 enum MouseButton { LeftButton = 1, MiddleButton = 2, RightButton = 3 };
 
 struct Geometry {
-    int x = 0, y = 0;            // top-left corner on the screen
+    int x = 0, y = 0;  // top-left corner on the screen
     int width = 0, height = 0;
 };
 
@@ -118,7 +118,7 @@ private:
     struct Counter {
         unsigned long damage = 0;  // the server's Damage object
         int frames = 0;
-        bool destroyed = false;    // the window is gone; its id may come back
+        bool destroyed = false;  // the window is gone; its id may come back
     };
     std::map<Window, Counter> counters_;
 };

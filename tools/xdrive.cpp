@@ -51,8 +51,7 @@ Example:
   xdrive --cwd build -- ./tarnik -- key:f*10 drag:left:40:0 shot:/tmp/a.png resize:800x400 key:q
 )";
 
-int parseButton(const std::string& name)
-{
+int parseButton(const std::string& name) {
     if (name == "left")
         return LeftButton;
     if (name == "middle")
@@ -62,8 +61,7 @@ int parseButton(const std::string& name)
     throw std::invalid_argument("unknown mouse button \"" + name + "\"");
 }
 
-std::vector<std::string> split(const std::string& text, char separator)
-{
+std::vector<std::string> split(const std::string& text, char separator) {
     std::vector<std::string> pieces;
     size_t start = 0;
     for (size_t at; (at = text.find(separator, start)) != std::string::npos; start = at + 1)
@@ -76,8 +74,7 @@ std::vector<std::string> split(const std::string& text, char separator)
 bool quiet = false;
 
 // Runs one action; returns false once the program has quit.
-bool run(TarnikApp& app, const std::string& action)
-{
+bool run(TarnikApp& app, const std::string& action) {
     const size_t colon = action.find(':');
     const std::string verb = action.substr(0, colon);
     const std::string rest = colon == std::string::npos ? "" : action.substr(colon + 1);
@@ -96,7 +93,8 @@ bool run(TarnikApp& app, const std::string& action)
         const std::vector<std::string> p = split(rest, ':');
         if (p.size() != 3 && p.size() != 4)
             throw std::invalid_argument("drag needs BUTTON:DX:DY[:STEPS]");
-        app.drag(parseButton(p[0]), std::stoi(p[1]), std::stoi(p[2]), p.size() == 4 ? std::stoi(p[3]) : 10);
+        app.drag(parseButton(p[0]), std::stoi(p[1]), std::stoi(p[2]),
+                 p.size() == 4 ? std::stoi(p[3]) : 10);
     } else if (verb == "resize") {
         const std::vector<std::string> p = split(rest, 'x');
         if (p.size() != 2)
@@ -113,8 +111,7 @@ bool run(TarnikApp& app, const std::string& action)
 }
 
 // Runs the actions and reports how the program ended; returns xdrive's exit status.
-int drive(TarnikApp& app, const std::vector<std::string>& actions)
-{
+int drive(TarnikApp& app, const std::vector<std::string>& actions) {
     for (const std::string& action : actions) {
         try {
             if (!run(app, action))
@@ -139,8 +136,7 @@ int drive(TarnikApp& app, const std::vector<std::string>& actions)
 
 }  // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     const std::vector<std::string> args(argv + 1, argv + argc);
     TarnikOptions options;
     bool useDisplay = false;
@@ -191,7 +187,8 @@ int main(int argc, char** argv)
         if (!useDisplay)
             display = std::make_unique<VirtualDisplay>();
         // A bare name is looked up in the working directory, not in the build folder.
-        const std::string program = command[0].find('/') == std::string::npos ? "./" + command[0] : command[0];
+        const std::string program =
+            command[0].find('/') == std::string::npos ? "./" + command[0] : command[0];
         TarnikApp app(program, options);
         const int status = drive(app, actions);
         if (showOutput)

@@ -36,9 +36,7 @@ void checkRows(const std::vector<Row>& rows) {
 }
 
 // The matrix built with the 16-scalar constructor from 1, 2, ..., 16.
-mat4 oneToSixteen() {
-    return mat4(1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16);
-}
+mat4 oneToSixteen() { return mat4(1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16); }
 
 const std::vector<float> Identity = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
 
@@ -56,23 +54,30 @@ const double Pi = 3.14159265358979323846;
 
 TEST(AlgebraEdgeCases, ConstructionAndTransposeAreExact) {
     const mat4 a = oneToSixteen();
-    const mat4 fromRows(vec4(1, 2, 3, 4), vec4(5, 6, 7, 8), vec4(9, 10, 11, 12), vec4(13, 14, 15, 16));
+    const mat4 fromRows(vec4(1, 2, 3, 4), vec4(5, 6, 7, 8), vec4(9, 10, 11, 12),
+                        vec4(13, 14, 15, 16));
     const mat4 copy(a);
     checkRows({
         {"mat4(1.0) is the identity", floats(mat4(1.0)), Identity},
         {"mat4() is the identity", floats(mat4()), Identity},
         {"mat4(0.0) is all zeros", floats(mat4(0.0)), std::vector<float>(16, 0.0f)},
-        {"16 scalars run down the columns", floats(a),
+        {"16 scalars run down the columns",
+         floats(a),
          {1, 5, 9, 13, 2, 6, 10, 14, 3, 7, 11, 15, 4, 8, 12, 16}},
-        {"transpose of the 16-scalar matrix", floats(transpose(a)),
+        {"transpose of the 16-scalar matrix",
+         floats(transpose(a)),
          {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16}},
         {"transpose(transpose(A)) is A", floats(transpose(transpose(a))), floats(a)},
         {"four vec4 are the rows", floats(fromRows), floats(transpose(a))},
         {"mat4 copy", floats(copy), floats(a)},
-        {"Translate(vec4) ignores w", floats(Translate(vec4(1, 2, 3, 7))), floats(Translate(1, 2, 3))},
-        {"Translate keeps x, y, z in column 3", floats(Translate(1, 2, 3)),
+        {"Translate(vec4) ignores w", floats(Translate(vec4(1, 2, 3, 7))),
+         floats(Translate(1, 2, 3))},
+        {"Translate keeps x, y, z in column 3",
+         floats(Translate(1, 2, 3)),
          {1, 0, 0, 1, 0, 1, 0, 2, 0, 0, 1, 3, 0, 0, 0, 1}},
-        {"Scale is diagonal", floats(Scale(2, 3, 4)), {2, 0, 0, 0, 0, 3, 0, 0, 0, 0, 4, 0, 0, 0, 0, 1}},
+        {"Scale is diagonal",
+         floats(Scale(2, 3, 4)),
+         {2, 0, 0, 0, 0, 3, 0, 0, 0, 0, 4, 0, 0, 0, 0, 1}},
         {"vec4(s)", floats(vec4(2.5f)), {2.5f, 2.5f, 2.5f, 2.5f}},
         {"vec4()", floats(vec4()), {0, 0, 0, 0}},
         {"vec4(vec3, w)", floats(vec4(vec3(1, 2, 3), 4)), {1, 2, 3, 4}},
@@ -83,24 +88,40 @@ TEST(AlgebraEdgeCases, ConstructionAndTransposeAreExact) {
 TEST(AlgebraEdgeCases, TransformsOfPointsAndDirections) {
     checkRows({
         {"Translate moves a point", floats(Translate(1, 2, 3) * vec4(0, 0, 0, 1)), {1, 2, 3, 1}},
-        {"Translate leaves a direction", floats(Translate(1, 2, 3) * vec4(1, 0, 0, 0)), {1, 0, 0, 0}},
+        {"Translate leaves a direction",
+         floats(Translate(1, 2, 3) * vec4(1, 0, 0, 0)),
+         {1, 0, 0, 0}},
         {"Scale", floats(Scale(2, 3, 4) * vec4(1, 1, 1, 1)), {2, 3, 4, 1}},
-        {"RotateZ(90) turns x into y", floats(RotateZ(90) * vec4(1, 0, 0, 1)), {0, 1, 0, 1},
+        {"RotateZ(90) turns x into y",
+         floats(RotateZ(90) * vec4(1, 0, 0, 1)),
+         {0, 1, 0, 1},
          QuarterTurnTolerance},
-        {"RotateX(90) turns y into z", floats(RotateX(90) * vec4(0, 1, 0, 0)), {0, 0, 1, 0},
+        {"RotateX(90) turns y into z",
+         floats(RotateX(90) * vec4(0, 1, 0, 0)),
+         {0, 0, 1, 0},
          QuarterTurnTolerance},
-        {"RotateY(90) turns z into x", floats(RotateY(90) * vec4(0, 0, 1, 0)), {1, 0, 0, 0},
+        {"RotateY(90) turns z into x",
+         floats(RotateY(90) * vec4(0, 0, 1, 0)),
+         {1, 0, 0, 0},
          QuarterTurnTolerance},
-        {"RotateZ(-90) turns x into -y", floats(RotateZ(-90) * vec4(1, 0, 0, 1)), {0, -1, 0, 1},
+        {"RotateZ(-90) turns x into -y",
+         floats(RotateZ(-90) * vec4(1, 0, 0, 1)),
+         {0, -1, 0, 1},
          QuarterTurnTolerance},
-        {"RotateX(90) turns z into -y", floats(RotateX(90) * vec4(0, 0, 1, 0)), {0, -1, 0, 0},
+        {"RotateX(90) turns z into -y",
+         floats(RotateX(90) * vec4(0, 0, 1, 0)),
+         {0, -1, 0, 0},
          QuarterTurnTolerance},
-        {"RotateY(90) turns x into -z", floats(RotateY(90) * vec4(1, 0, 0, 0)), {0, 0, -1, 0},
+        {"RotateY(90) turns x into -z",
+         floats(RotateY(90) * vec4(1, 0, 0, 0)),
+         {0, 0, -1, 0},
          QuarterTurnTolerance},
         {"rotations keep w", floats(RotateX(33) * vec4(0, 0, 0, 1)), {0, 0, 0, 1}},
         // The listed values are rounded to 8 digits; 1e-6 is about 4 ulp at 2.4.
-        {"Perspective(45, 1, 0.5, 100)", floats(Perspective(45, 1, 0.5, 100)),
-         {2.4142134f, 0, 0, 0, 0, 2.4142134f, 0, 0, 0, 0, -1.0100503f, -1.0050251f, 0, 0, -1, 0}, 1e-6f},
+        {"Perspective(45, 1, 0.5, 100)",
+         floats(Perspective(45, 1, 0.5, 100)),
+         {2.4142134f, 0, 0, 0, 0, 2.4142134f, 0, 0, 0, 0, -1.0100503f, -1.0050251f, 0, 0, -1, 0},
+         1e-6f},
     });
     // Exactly -1 and exactly 0, not merely close.
     const mat4 p = Perspective(45, 1, 0.5, 100);
@@ -114,13 +135,18 @@ TEST(AlgebraEdgeCases, VectorOperations) {
     const vec4 constant(1, 2, 3, 4);
     checkRows({
         {"cross ignores w", floats(cross(vec4(1, 0, 0, 5), vec4(0, 1, 0, 9))), {0, 0, 1}},
-        {"cross of general vectors", floats(cross(vec4(2, 3, 4, 1), vec4(5, 6, 7, 1))), {-3, 6, -3}},
+        {"cross of general vectors",
+         floats(cross(vec4(2, 3, 4, 1), vec4(5, 6, 7, 1))),
+         {-3, 6, -3}},
         {"dot of vec4", {dot(vec4(1, 2, 3, 4), vec4(5, 6, 7, 8))}, {70}},
         {"dot of vec3", {dot(vec3(1, 2, 3), vec3(4, 5, 6))}, {32}},
         {"length of vec4 includes w", {length(vec4(1, 1, 1, 1))}, {2}},
         {"length of vec3", {length(vec3(3, 4, 0))}, {5}},
         // 0.6 and 0.8 are not floats; the nearest results are within 1 ulp.
-        {"normalize(vec4(3, 0, 4, 0))", floats(normalize(vec4(3, 0, 4, 0))), {0.6f, 0, 0.8f, 0}, 1e-7f},
+        {"normalize(vec4(3, 0, 4, 0))",
+         floats(normalize(vec4(3, 0, 4, 0))),
+         {0.6f, 0, 0.8f, 0},
+         1e-7f},
         {"normalized vec4 has length 1", {length(normalize(vec4(3, 0, 4, 0)))}, {1}, 1e-7f},
         {"normalize of vec4 includes w", floats(normalize(vec4(0, 0, 0, 2))), {0, 0, 0, 1}},
         {"normalize(vec3(0, 3, 4))", floats(normalize(vec3(0, 3, 4))), {0, 0.6f, 0.8f}, 1e-7f},
@@ -134,7 +160,9 @@ TEST(AlgebraEdgeCases, VectorOperations) {
         {"vec4 * s", floats(vec4(1, 2, 3, 4) * 3), {3, 6, 9, 12}},
         {"s * vec4", floats(3 * vec4(1, 2, 3, 4)), {3, 6, 9, 12}},
         {"v[i] writes component i", floats(written), {0, 0, 5, 0}},
-        {"const v[i] reads component i", {constant[0], constant[1], constant[2], constant[3]}, {1, 2, 3, 4}},
+        {"const v[i] reads component i",
+         {constant[0], constant[1], constant[2], constant[3]},
+         {1, 2, 3, 4}},
     });
 }
 
@@ -231,8 +259,8 @@ TEST(AlgebraSummationOrder, SumsRunLeftToRight) {
 // divisor: ordinary, tiny (its reciprocal overflows), huge, zero, infinite.
 TEST(AlgebraDivision, QuotientIsProductWithReciprocalBitForBit) {
     RandomFloats random(11);
-    std::vector<float> divisors = {3.0f, -7.0f, 0.1f, 1e-39f, 1e38f, 0.0f, -0.0f,
-                                   std::numeric_limits<float>::infinity()};
+    std::vector<float> divisors = {3.0f,  -7.0f, 0.1f,  1e-39f,
+                                   1e38f, 0.0f,  -0.0f, std::numeric_limits<float>::infinity()};
     for (int i = 0; i < 2000; ++i) {
         divisors.push_back(random(-1000, 1000));
     }
@@ -250,7 +278,8 @@ TEST(AlgebraDivision, QuotientIsProductWithReciprocalBitForBit) {
         };
         for (const auto& [quotient, product] : pairs) {
             for (size_t k = 0; k < quotient.size(); ++k) {
-                ASSERT_EQ(bitsOf(quotient[k]), bitsOf(product[k])) << "divisor " << s << ", component " << k;
+                ASSERT_EQ(bitsOf(quotient[k]), bitsOf(product[k]))
+                    << "divisor " << s << ", component " << k;
             }
         }
     }
@@ -293,7 +322,8 @@ TEST(AlgebraRotation, ComposedAnglesAdd) {
             const std::vector<float> summed = floats(axis.rotate(a + b));
             for (int k = 0; k < 16; ++k) {
                 ASSERT_NEAR(composed[k], summed[k], tolerance)
-                    << axis.name << "(" << a << ") * " << axis.name << "(" << b << "), element " << k;
+                    << axis.name << "(" << a << ") * " << axis.name << "(" << b << "), element "
+                    << k;
             }
         }
     }
@@ -343,59 +373,228 @@ TEST(AlgebraUnusedMembers, BehaveAsDeclared) {
     checkRows({
         {"vec2(s)", floats(vec2(3)), {3, 3}},
         {"vec2 copy", floats(vec2(vec2(1, 2))), {1, 2}},
-        {"vec2[1]", [] { vec2 v(1, 2); v[1] = 7; return floats(v); }(), {1, 7}},
-        {"const vec2[1]", [] { const vec2 v(1, 2); return std::vector<float>{v[1]}; }(), {2}},
+        {"vec2[1]",
+         [] {
+             vec2 v(1, 2);
+             v[1] = 7;
+             return floats(v);
+         }(),
+         {1, 7}},
+        {"const vec2[1]",
+         [] {
+             const vec2 v(1, 2);
+             return std::vector<float>{v[1]};
+         }(),
+         {2}},
         {"-vec2", floats(-vec2(1, -2)), {-1, 2}},
         {"vec2 + vec2", floats(vec2(1, 2) + vec2(3, 5)), {4, 7}},
         {"vec2 - vec2", floats(vec2(5, 7) - vec2(1, 2)), {4, 5}},
         {"vec2 * s", floats(vec2(1, 2) * 3), {3, 6}},
         {"vec2 * vec2", floats(vec2(2, 3) * vec2(4, 5)), {8, 15}},
         {"vec2 / s", floats(vec2(8, 4) / 4), {2, 1}},
-        {"vec2 += then +=", [] { vec2 v(1, 2); (v += vec2(3, 4)) += vec2(1, 1); return floats(v); }(), {5, 7}},
-        {"vec2 -=", [] { vec2 v(1, 2); v -= vec2(3, 5); return floats(v); }(), {-2, -3}},
-        {"vec2 *= s", [] { vec2 v(1, 2); v *= 3; return floats(v); }(), {3, 6}},
-        {"vec2 *= vec2", [] { vec2 v(1, 2); v *= vec2(3, 4); return floats(v); }(), {3, 8}},
-        {"vec2 /= s", [] { vec2 v(8, 4); v /= 4; return floats(v); }(), {2, 1}},
-        {"vec2 pointer", [] { vec2 v(1, 2); GLfloat* p = v; return floats(p, 2); }(), {1, 2}},
-        {"const vec2 pointer", [] { const vec2 v(1, 2); const GLfloat* p = v; return floats(p, 2); }(), {1, 2}},
+        {"vec2 += then +=",
+         [] {
+             vec2 v(1, 2);
+             (v += vec2(3, 4)) += vec2(1, 1);
+             return floats(v);
+         }(),
+         {5, 7}},
+        {"vec2 -=",
+         [] {
+             vec2 v(1, 2);
+             v -= vec2(3, 5);
+             return floats(v);
+         }(),
+         {-2, -3}},
+        {"vec2 *= s",
+         [] {
+             vec2 v(1, 2);
+             v *= 3;
+             return floats(v);
+         }(),
+         {3, 6}},
+        {"vec2 *= vec2",
+         [] {
+             vec2 v(1, 2);
+             v *= vec2(3, 4);
+             return floats(v);
+         }(),
+         {3, 8}},
+        {"vec2 /= s",
+         [] {
+             vec2 v(8, 4);
+             v /= 4;
+             return floats(v);
+         }(),
+         {2, 1}},
+        {"vec2 pointer",
+         [] {
+             vec2 v(1, 2);
+             GLfloat* p = v;
+             return floats(p, 2);
+         }(),
+         {1, 2}},
+        {"const vec2 pointer",
+         [] {
+             const vec2 v(1, 2);
+             const GLfloat* p = v;
+             return floats(p, 2);
+         }(),
+         {1, 2}},
 
         {"vec3(s)", floats(vec3(2)), {2, 2, 2}},
         {"vec3 copy", floats(vec3(vec3(1, 2, 3))), {1, 2, 3}},
         {"vec3(vec2, z)", floats(vec3(vec2(1, 2), 3)), {1, 2, 3}},
-        {"vec3[2]", [] { vec3 v(1, 2, 3); v[2] = 9; return floats(v); }(), {1, 2, 9}},
-        {"const vec3[2]", [] { const vec3 v(1, 2, 3); return std::vector<float>{v[2]}; }(), {3}},
+        {"vec3[2]",
+         [] {
+             vec3 v(1, 2, 3);
+             v[2] = 9;
+             return floats(v);
+         }(),
+         {1, 2, 9}},
+        {"const vec3[2]",
+         [] {
+             const vec3 v(1, 2, 3);
+             return std::vector<float>{v[2]};
+         }(),
+         {3}},
         {"-vec3", floats(-vec3(1, -2, 3)), {-1, 2, -3}},
         {"vec3 + vec3", floats(vec3(1, 2, 3) + vec3(10, 20, 30)), {11, 22, 33}},
         {"vec3 - vec3", floats(vec3(1, 2, 3) - vec3(10, 20, 30)), {-9, -18, -27}},
         {"vec3 * vec3", floats(vec3(1, 2, 3) * vec3(4, 5, 6)), {4, 10, 18}},
-        {"vec3 += then +=", [] { vec3 v(1, 2, 3); (v += vec3(1, 1, 1)) += vec3(1, 1, 1); return floats(v); }(), {3, 4, 5}},
-        {"vec3 -=", [] { vec3 v(1, 2, 3); v -= vec3(3, 3, 3); return floats(v); }(), {-2, -1, 0}},
-        {"vec3 *= s", [] { vec3 v(1, 2, 3); v *= 2; return floats(v); }(), {2, 4, 6}},
-        {"vec3 *= vec3", [] { vec3 v(1, 2, 3); v *= vec3(4, 5, 6); return floats(v); }(), {4, 10, 18}},
-        {"vec3 /= s", [] { vec3 v(8, 4, 2); v /= 4; return floats(v); }(), {2, 1, 0.5f}},
-        {"vec3 pointer", [] { vec3 v(1, 2, 3); GLfloat* p = v; return floats(p, 3); }(), {1, 2, 3}},
-        {"const vec3 pointer", [] { const vec3 v(1, 2, 3); const GLfloat* p = v; return floats(p, 3); }(), {1, 2, 3}},
+        {"vec3 += then +=",
+         [] {
+             vec3 v(1, 2, 3);
+             (v += vec3(1, 1, 1)) += vec3(1, 1, 1);
+             return floats(v);
+         }(),
+         {3, 4, 5}},
+        {"vec3 -=",
+         [] {
+             vec3 v(1, 2, 3);
+             v -= vec3(3, 3, 3);
+             return floats(v);
+         }(),
+         {-2, -1, 0}},
+        {"vec3 *= s",
+         [] {
+             vec3 v(1, 2, 3);
+             v *= 2;
+             return floats(v);
+         }(),
+         {2, 4, 6}},
+        {"vec3 *= vec3",
+         [] {
+             vec3 v(1, 2, 3);
+             v *= vec3(4, 5, 6);
+             return floats(v);
+         }(),
+         {4, 10, 18}},
+        {"vec3 /= s",
+         [] {
+             vec3 v(8, 4, 2);
+             v /= 4;
+             return floats(v);
+         }(),
+         {2, 1, 0.5f}},
+        {"vec3 pointer",
+         [] {
+             vec3 v(1, 2, 3);
+             GLfloat* p = v;
+             return floats(p, 3);
+         }(),
+         {1, 2, 3}},
+        {"const vec3 pointer",
+         [] {
+             const vec3 v(1, 2, 3);
+             const GLfloat* p = v;
+             return floats(p, 3);
+         }(),
+         {1, 2, 3}},
 
         {"vec4(vec2, z, w)", floats(vec4(vec2(1, 2), 3, 4)), {1, 2, 3, 4}},
         {"vec4 * vec4", floats(vec4(1, 2, 3, 4) * vec4(5, 6, 7, 8)), {5, 12, 21, 32}},
-        {"vec4 += then +=", [] { vec4 v(1, 2, 3, 4); (v += vec4(1.0f)) += vec4(1.0f); return floats(v); }(), {3, 4, 5, 6}},
-        {"vec4 -=", [] { vec4 v(1, 2, 3, 4); v -= vec4(4.0f); return floats(v); }(), {-3, -2, -1, 0}},
-        {"vec4 *= s", [] { vec4 v(1, 2, 3, 4); v *= 2; return floats(v); }(), {2, 4, 6, 8}},
-        {"vec4 *= vec4", [] { vec4 v(1, 2, 3, 4); v *= vec4(5, 6, 7, 8); return floats(v); }(), {5, 12, 21, 32}},
-        {"vec4 /= s", [] { vec4 v(8, 4, 2, 1); v /= 4; return floats(v); }(), {2, 1, 0.5f, 0.25f}},
+        {"vec4 += then +=",
+         [] {
+             vec4 v(1, 2, 3, 4);
+             (v += vec4(1.0f)) += vec4(1.0f);
+             return floats(v);
+         }(),
+         {3, 4, 5, 6}},
+        {"vec4 -=",
+         [] {
+             vec4 v(1, 2, 3, 4);
+             v -= vec4(4.0f);
+             return floats(v);
+         }(),
+         {-3, -2, -1, 0}},
+        {"vec4 *= s",
+         [] {
+             vec4 v(1, 2, 3, 4);
+             v *= 2;
+             return floats(v);
+         }(),
+         {2, 4, 6, 8}},
+        {"vec4 *= vec4",
+         [] {
+             vec4 v(1, 2, 3, 4);
+             v *= vec4(5, 6, 7, 8);
+             return floats(v);
+         }(),
+         {5, 12, 21, 32}},
+        {"vec4 /= s",
+         [] {
+             vec4 v(8, 4, 2, 1);
+             v /= 4;
+             return floats(v);
+         }(),
+         {2, 1, 0.5f, 0.25f}},
 
-        {"mat4 + mat4", floats(a + mat4(1.0)), {2, 5, 9, 13, 2, 7, 10, 14, 3, 7, 12, 15, 4, 8, 12, 17}},
-        {"mat4 - mat4", floats(a - mat4(1.0)), {0, 5, 9, 13, 2, 5, 10, 14, 3, 7, 10, 15, 4, 8, 12, 15}},
+        {"mat4 + mat4",
+         floats(a + mat4(1.0)),
+         {2, 5, 9, 13, 2, 7, 10, 14, 3, 7, 12, 15, 4, 8, 12, 17}},
+        {"mat4 - mat4",
+         floats(a - mat4(1.0)),
+         {0, 5, 9, 13, 2, 5, 10, 14, 3, 7, 10, 15, 4, 8, 12, 15}},
         {"mat4 * s", floats(a * 2), {2, 10, 18, 26, 4, 12, 20, 28, 6, 14, 22, 30, 8, 16, 24, 32}},
-        {"mat4 / s", floats(a / 2),
+        {"mat4 / s",
+         floats(a / 2),
          {0.5f, 2.5f, 4.5f, 6.5f, 1, 3, 5, 7, 1.5f, 3.5f, 5.5f, 7.5f, 2, 4, 6, 8}},
-        {"mat4 += then +=", [&] { mat4 m = a; (m += mat4(1.0)) += mat4(1.0); return floats(m); }(),
+        {"mat4 += then +=",
+         [&] {
+             mat4 m = a;
+             (m += mat4(1.0)) += mat4(1.0);
+             return floats(m);
+         }(),
          {3, 5, 9, 13, 2, 8, 10, 14, 3, 7, 13, 15, 4, 8, 12, 18}},
-        {"mat4 -=", [&] { mat4 m = a; m -= a; return floats(m); }(), std::vector<float>(16, 0.0f)},
-        {"mat4 *= s", [&] { mat4 m = a; m *= 2; return floats(m); }(), floats(a * 2)},
+        {"mat4 -=",
+         [&] {
+             mat4 m = a;
+             m -= a;
+             return floats(m);
+         }(),
+         std::vector<float>(16, 0.0f)},
+        {"mat4 *= s",
+         [&] {
+             mat4 m = a;
+             m *= 2;
+             return floats(m);
+         }(),
+         floats(a * 2)},
         // m *= S scales the columns of m (S is applied first), not its rows.
-        {"mat4 *= mat4", [&] { mat4 m = a; m *= Scale(1, 2, 3); return floats(m); }(),
+        {"mat4 *= mat4",
+         [&] {
+             mat4 m = a;
+             m *= Scale(1, 2, 3);
+             return floats(m);
+         }(),
          {1, 10, 27, 13, 2, 12, 30, 14, 3, 14, 33, 15, 4, 16, 36, 16}},
-        {"mat4 /= s", [&] { mat4 m = a; m /= 2; return floats(m); }(), floats(a / 2)},
+        {"mat4 /= s",
+         [&] {
+             mat4 m = a;
+             m /= 2;
+             return floats(m);
+         }(),
+         floats(a / 2)},
     });
 }

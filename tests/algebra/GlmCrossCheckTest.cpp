@@ -43,21 +43,21 @@ glm::mat4 toGlm(const mat4& m) {
 }
 
 // Compares with a tolerance per element; 0 means exact.
-void expectMatches(const mat4& ours, const glm::mat4& theirs, const mat4& tolerance, const std::string& what) {
+void expectMatches(const mat4& ours, const glm::mat4& theirs, const mat4& tolerance,
+                   const std::string& what) {
     for (int i = 0; i < 4; ++i) {
         for (int j = 0; j < 4; ++j) {
             if (tolerance[i][j] == 0.0f) {
                 ASSERT_EQ(ours[i][j], theirs[j][i]) << what << ", row " << i << ", column " << j;
             } else {
-                ASSERT_NEAR(ours[i][j], theirs[j][i], tolerance[i][j]) << what << ", row " << i << ", column " << j;
+                ASSERT_NEAR(ours[i][j], theirs[j][i], tolerance[i][j])
+                    << what << ", row " << i << ", column " << j;
             }
         }
     }
 }
 
-mat4 uniformTolerance(float t) {
-    return mat4(vec4(t), vec4(t), vec4(t), vec4(t));
-}
+mat4 uniformTolerance(float t) { return mat4(vec4(t), vec4(t), vec4(t), vec4(t)); }
 
 std::string call(const char* name, float a) {
     return std::string(name) + "(" + std::to_string(a) + ")";
@@ -81,7 +81,8 @@ TEST(AlgebraGlmCrossCheck, Rotations) {
         const float theta = random(-720, 720);
         for (const Axis& a : axes) {
             const glm::mat4 expected = glm::rotate(glm::mat4(1.0f), glm::radians(theta), a.axis);
-            expectMatches(a.rotate(theta), expected, uniformTolerance(RotationTolerance), call(a.name, theta));
+            expectMatches(a.rotate(theta), expected, uniformTolerance(RotationTolerance),
+                          call(a.name, theta));
         }
     }
 }
@@ -91,8 +92,10 @@ TEST(AlgebraGlmCrossCheck, TranslateAndScaleExactly) {
     for (int i = 0; i < Samples; ++i) {
         const vec4 v = random.vector(-1000, 1000);
         const glm::vec3 g(v.x, v.y, v.z);
-        expectMatches(Translate(v.x, v.y, v.z), glm::translate(glm::mat4(1.0f), g), mat4(0.0), "Translate");
-        expectMatches(Translate(v), glm::translate(glm::mat4(1.0f), g), mat4(0.0), "Translate(vec4)");
+        expectMatches(Translate(v.x, v.y, v.z), glm::translate(glm::mat4(1.0f), g), mat4(0.0),
+                      "Translate");
+        expectMatches(Translate(v), glm::translate(glm::mat4(1.0f), g), mat4(0.0),
+                      "Translate(vec4)");
         expectMatches(Scale(v.x, v.y, v.z), glm::scale(glm::mat4(1.0f), g), mat4(0.0), "Scale");
     }
 }
@@ -124,7 +127,8 @@ TEST(AlgebraGlmCrossCheck, ProductsAndTranspose) {
             for (int k = 0; k < 4; ++k) {
                 magnitude += std::fabs(a[i][k] * v[k]);
             }
-            ASSERT_NEAR(av[i], gv[i], ProductFactor * magnitude + FLT_MIN) << "mat4 * vec4, component " << i;
+            ASSERT_NEAR(av[i], gv[i], ProductFactor * magnitude + FLT_MIN)
+                << "mat4 * vec4, component " << i;
         }
     }
 }

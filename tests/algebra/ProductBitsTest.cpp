@@ -45,9 +45,7 @@ vec4 productByLoops(const mat4& m, const vec4& v) {
     return result;
 }
 
-bool sameResult(float a, float b) {
-    return std::isnan(a) ? std::isnan(b) : bitsOf(a) == bitsOf(b);
-}
+bool sameResult(float a, float b) { return std::isnan(a) ? std::isnan(b) : bitsOf(a) == bitsOf(b); }
 
 // Floats of every kind, special values often enough that they meet each other.
 class Operands {
@@ -56,13 +54,22 @@ public:
 
     float next() {
         const float inf = std::numeric_limits<float>::infinity();
-        const float special[] = {0.0f, -0.0f, 1.0f, -1.0f, inf, -inf,
+        const float special[] = {0.0f,
+                                 -0.0f,
+                                 1.0f,
+                                 -1.0f,
+                                 inf,
+                                 -inf,
                                  std::numeric_limits<float>::quiet_NaN(),
                                  std::numeric_limits<float>::denorm_min(),
                                  -std::numeric_limits<float>::denorm_min(),
                                  std::numeric_limits<float>::min(),
                                  std::numeric_limits<float>::max(),
-                                 -std::numeric_limits<float>::max(), 1e8f, -1e8f, 3.0f, 0.1f};
+                                 -std::numeric_limits<float>::max(),
+                                 1e8f,
+                                 -1e8f,
+                                 3.0f,
+                                 0.1f};
         const unsigned kind = engine_() % 8;
         if (kind < 3) {
             return special[engine_() % (sizeof special / sizeof special[0])];
@@ -74,8 +81,14 @@ public:
         // Any size, from subnormal to near overflow.
         return std::ldexp(mantissa, int(engine_() % 270) - 150);
     }
-    vec4 vector() { float x = next(), y = next(), z = next(); return vec4(x, y, z, next()); }
-    mat4 matrix() { vec4 a = vector(), b = vector(), c = vector(); return mat4(a, b, c, vector()); }
+    vec4 vector() {
+        float x = next(), y = next(), z = next();
+        return vec4(x, y, z, next());
+    }
+    mat4 matrix() {
+        vec4 a = vector(), b = vector(), c = vector();
+        return mat4(a, b, c, vector());
+    }
 
 private:
     RandomFloats random_;
@@ -110,7 +123,8 @@ TEST(AlgebraProductBits, MatrixTimesMatrixAsTheLoopsOnEveryKindOfInput) {
         const mat4 a = operands.matrix(), b = operands.matrix();
         ASSERT_EQ(firstDifference(a * b, productByLoops(a, b)), -1)
             << "a =" << describe(floats(a)) << "\nb =" << describe(floats(b))
-            << "\na * b =" << describe(floats(a * b)) << "\nloops =" << describe(floats(productByLoops(a, b)));
+            << "\na * b =" << describe(floats(a * b))
+            << "\nloops =" << describe(floats(productByLoops(a, b)));
     }
 }
 
@@ -121,7 +135,8 @@ TEST(AlgebraProductBits, MatrixTimesVectorAsTheLoopsOnEveryKindOfInput) {
         const vec4 v = operands.vector();
         ASSERT_EQ(firstDifference(m * v, productByLoops(m, v)), -1)
             << "m =" << describe(floats(m)) << "\nv =" << describe(floats(v))
-            << "\nm * v =" << describe(floats(m * v)) << "\nloops =" << describe(floats(productByLoops(m, v)));
+            << "\nm * v =" << describe(floats(m * v))
+            << "\nloops =" << describe(floats(productByLoops(m, v)));
     }
 }
 

@@ -34,7 +34,8 @@ float dot3(const vec3& u, const vec3& v) {
 }
 
 float dot4(const vec4& u, const vec4& v) {
-    return sum(sum(sum(product(u.x, v.x), product(u.y, v.y)), product(u.z, v.z)), product(u.w, v.w));
+    return sum(sum(sum(product(u.x, v.x), product(u.y, v.y)), product(u.z, v.z)),
+               product(u.w, v.w));
 }
 
 vec3 crossOf(const vec4& a, const vec4& b) {
@@ -73,8 +74,8 @@ public:
                 if (count_++ == 0) {
                     std::ostringstream text;
                     text.precision(9);  // enough digits to tell any two floats apart
-                    text << "case " << round << ", element " << i << ": " << actual[i] << " instead of "
-                         << expected[i];
+                    text << "case " << round << ", element " << i << ": " << actual[i]
+                         << " instead of " << expected[i];
                     first_ = text.str();
                 }
                 return;
@@ -82,8 +83,8 @@ public:
         }
     }
     ~Mismatches() {
-        EXPECT_EQ(count_, 0) << what_ << ": " << count_ << " of " << cases_ << " results differ, first "
-                             << first_;
+        EXPECT_EQ(count_, 0) << what_ << ": " << count_ << " of " << cases_
+                             << " results differ, first " << first_;
     }
 
 private:
@@ -99,8 +100,8 @@ const int Cases = 2000;
 
 TEST(AlgebraRounding, EveryProductAndEverySumIsRoundedOnItsOwn) {
     RandomFloats random(20240611);
-    Mismatches dots3("dot of vec3"), dots4("dot of vec4"), crosses("cross"), transforms("mat4 * vec4"),
-        products("mat4 * mat4");
+    Mismatches dots3("dot of vec3"), dots4("dot of vec4"), crosses("cross"),
+        transforms("mat4 * vec4"), products("mat4 * mat4");
     for (int round = 0; round < Cases; ++round) {
         const vec4 a = random.vector(-10, 10), b = random.vector(-10, 10);
         const vec3 a3(a.x, a.y, a.z), b3(b.x, b.y, b.z);

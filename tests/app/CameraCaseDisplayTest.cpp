@@ -14,15 +14,14 @@ protected:
     VirtualDisplay display;
 };
 
-TEST_P(CameraCaseDisplay, PassesOnTarnik)
-{
+TEST_P(CameraCaseDisplay, PassesOnTarnik) {
     const CameraCase& c = cameraCases().at(GetParam());
     const CheckResult result = runCase(c, "tarnik", traceRunner);
-    EXPECT_TRUE(result.pass) << functionName(c.function) << ", " << c.name << ": " << result.sentence;
+    EXPECT_TRUE(result.pass) << functionName(c.function) << ", " << c.name << ": "
+                             << result.sentence;
 }
 
-std::vector<size_t> allCases()
-{
+std::vector<size_t> allCases() {
     std::vector<size_t> indices;
     for (size_t i = 0; i < cameraCases().size(); ++i)
         indices.push_back(i);
@@ -30,8 +29,7 @@ std::vector<size_t> allCases()
 }
 
 // "keySpecial_RightArrow90TimesThenLeftArrow90Times": the function and the case's name.
-std::string caseName(const ::testing::TestParamInfo<size_t>& info)
-{
+std::string caseName(const ::testing::TestParamInfo<size_t>& info) {
     const CameraCase& c = cameraCases().at(info.param);
     std::string name = functionName(c.function) + "_";
     bool upper = true;

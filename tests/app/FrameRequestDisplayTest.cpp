@@ -8,8 +8,7 @@
 
 namespace {
 
-TEST(FrameRequestDisplay, OneFramePerKeyAndPerMotionEventNoneForButtonsAlone)
-{
+TEST(FrameRequestDisplay, OneFramePerKeyAndPerMotionEventNoneForButtonsAlone) {
     VirtualDisplay display;
     TracedTarnik run;
     TarnikApp& app = run.app();
@@ -18,8 +17,8 @@ TEST(FrameRequestDisplay, OneFramePerKeyAndPerMotionEventNoneForButtonsAlone)
     // press() and drag() wait for the frames they expect; any extra frame shows in the
     // total at the end.
     int expected = 0;
-    for (const char* key : {"f", "b", "t", "r", "x", "Up", "Down", "Left", "Right", "Insert", "Prior", "Next", "Home",
-                            "End"}) {
+    for (const char* key : {"f", "b", "t", "r", "x", "Up", "Down", "Left", "Right", "Insert",
+                            "Prior", "Next", "Home", "End"}) {
         app.press(key);
         ++expected;
     }

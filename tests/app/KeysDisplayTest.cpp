@@ -20,10 +20,9 @@ protected:
 // The car's matrices in world coordinates for a car at xLoc with its wheels at wheelAngle:
 // the body, and the first wheel's tyre.
 mat4 bodyMatrix(float xLoc) { return Translate(xLoc, 0, 0) * Translate(0, 2, 0) * Scale(10, 2, 4); }
-mat4 tyreMatrix(float xLoc, float wheelAngle)
-{
-    return Translate(xLoc, 0, 0) * Translate(3.5, 0, 2.4) * Translate(0, 1, 0) * RotateX(90) * Scale(2, 0.5, 2) *
-           RotateY(wheelAngle);
+mat4 tyreMatrix(float xLoc, float wheelAngle) {
+    return Translate(xLoc, 0, 0) * Translate(3.5, 0, 2.4) * Translate(0, 1, 0) * RotateX(90) *
+           Scale(2, 0.5, 2) * RotateY(wheelAngle);
 }
 
 // Draws of a frame, counted from 0: the marker's cube, outline and 3 rods, the world's 3
@@ -31,8 +30,7 @@ mat4 tyreMatrix(float xLoc, float wheelAngle)
 // last the slab and its outline.
 const int BodyDraw = 8, TyreDraw = 12, SlabDraw = 36;
 
-TEST_F(KeysDisplay, FAndBDriveTheCarAndTurnItsWheels)
-{
+TEST_F(KeysDisplay, FAndBDriveTheCarAndTurnItsWheels) {
     TracedTarnik run;
     const Blob parked = blob(run.app().shot(), BodyBlue);
     run.app().press("f", 36);
@@ -65,7 +63,9 @@ TEST_F(KeysDisplay, FAndBDriveTheCarAndTurnItsWheels)
         const mat4 body = toWorld * draws.at(BodyDraw).modelView;
         EXPECT_NEAR(body[0][3], c.xLoc, 1e-4) << "xLoc";
         EXPECT_LT(maxDifference(body, bodyMatrix(c.xLoc)), 1e-4);
-        EXPECT_LT(maxDifference(toWorld * draws.at(TyreDraw).modelView, tyreMatrix(c.xLoc, c.wheelAngle)), 1e-4);
+        EXPECT_LT(
+            maxDifference(toWorld * draws.at(TyreDraw).modelView, tyreMatrix(c.xLoc, c.wheelAngle)),
+            1e-4);
         // The slab stays where it is: the car gives the frame's matrix back unchanged.
         EXPECT_LT(maxDifference(draws.at(SlabDraw).modelView, slab), 1e-6);
     }
@@ -76,8 +76,7 @@ TEST_F(KeysDisplay, FAndBDriveTheCarAndTurnItsWheels)
 
 // Each camera key moves the picture the way its table says; the car's blue body shows it.
 // After each, r brings back the start picture exactly.
-TEST_F(KeysDisplay, CameraKeysMoveThePictureTheirWay)
-{
+TEST_F(KeysDisplay, CameraKeysMoveThePictureTheirWay) {
     TarnikApp app("tarnik");
     waitForFirstPicture(app);
     const Image start = app.shot();
@@ -100,18 +99,21 @@ TEST_F(KeysDisplay, CameraKeysMoveThePictureTheirWay)
          [&](const Blob& b) { return b.x > before.x + roll * (before.y - 256) / 2; }},
         {"Prior", "the picture turns clockwise",
          [&](const Blob& b) { return b.x < before.x - roll * (before.y - 256) / 2; }},
-        {"Home", "the car comes closer", [&](const Blob& b) { return b.count > before.count * 1.1; }},
+        {"Home", "the car comes closer",
+         [&](const Blob& b) { return b.count > before.count * 1.1; }},
         {"End", "the car moves away", [&](const Blob& b) { return b.count < before.count / 1.1; }},
     };
     for (const Case& c : cases) {
         app.press(c.key, 5);
         const Blob after = blob(app.shot(), BodyBlue);
-        EXPECT_TRUE(c.seen(after)) << c.key << " x5: expected " << c.effect << "; the body moved from (" << before.x
-                                   << ", " << before.y << ") to (" << after.x << ", " << after.y << "), "
-                                   << before.count << " -> " << after.count << " pixels";
+        EXPECT_TRUE(c.seen(after))
+            << c.key << " x5: expected " << c.effect << "; the body moved from (" << before.x
+            << ", " << before.y << ") to (" << after.x << ", " << after.y << "), " << before.count
+            << " -> " << after.count << " pixels";
         // The turns keep the marker in sight at the centre (Home x5 takes it into the car).
         if (std::string(c.key) != "Home") {
-            EXPECT_EQ(app.shot().at(256, 256), White) << "the marker left the centre after " << c.key;
+            EXPECT_EQ(app.shot().at(256, 256), White)
+                << "the marker left the centre after " << c.key;
         }
         app.press("r");
         EXPECT_EQ(app.shot().countDifferent(start), 0) << "r after " << c.key;
@@ -121,8 +123,7 @@ TEST_F(KeysDisplay, CameraKeysMoveThePictureTheirWay)
 
 // r after keys, t and drags gives the first frame again, call for call and pixel for pixel,
 // and the tumble point is the origin again.
-TEST_F(KeysDisplay, ResetRestoresTheFirstFrameExactlyAndTheOriginAsTumblePoint)
-{
+TEST_F(KeysDisplay, ResetRestoresTheFirstFrameExactlyAndTheOriginAsTumblePoint) {
     TracedTarnik run;
     TarnikApp& app = run.app();
     const Image start = app.shot();
@@ -157,8 +158,7 @@ TEST_F(KeysDisplay, ResetRestoresTheFirstFrameExactlyAndTheOriginAsTumblePoint)
 
 // Upper-case F, B, R and T, Page Down and a key without a binding change nothing: each
 // redraws the same frame (a shifted key also redraws once for Shift).
-TEST_F(KeysDisplay, UpperCaseLettersPageDownAndUnboundKeysOnlyRedraw)
-{
+TEST_F(KeysDisplay, UpperCaseLettersPageDownAndUnboundKeysOnlyRedraw) {
     TracedTarnik run;
     TarnikApp& app = run.app();
     app.press("Right", 3);

@@ -14,8 +14,7 @@ namespace {
 
 // Pan moves the eye 0.05 units per pixel, so things about 31 units away follow the mouse
 // exactly; the car, a little farther, follows a little less. Zoom brings the car closer.
-TEST(MouseDisplay, PanAndZoomDragsMoveThePictureWithTheMouse)
-{
+TEST(MouseDisplay, PanAndZoomDragsMoveThePictureWithTheMouse) {
     VirtualDisplay display;
     TarnikApp app("tarnik");
     waitForFirstPicture(app);
@@ -29,9 +28,13 @@ TEST(MouseDisplay, PanAndZoomDragsMoveThePictureWithTheMouse)
     };
     const Case cases[] = {
         {"right drag 20 to the right: the car follows the mouse", RightButton, 20, 0,
-         [&](const Blob& b) { return b.x > before.x + 10 && b.x < before.x + 25 && std::abs(b.y - before.y) < 2; }},
+         [&](const Blob& b) {
+             return b.x > before.x + 10 && b.x < before.x + 25 && std::abs(b.y - before.y) < 2;
+         }},
         {"right drag 20 down: the car follows the mouse", RightButton, 0, 20,
-         [&](const Blob& b) { return b.y > before.y + 10 && b.y < before.y + 25 && std::abs(b.x - before.x) < 2; }},
+         [&](const Blob& b) {
+             return b.y > before.y + 10 && b.y < before.y + 25 && std::abs(b.x - before.x) < 2;
+         }},
         {"middle drag 10 down and 10 right: the car comes closer", MiddleButton, 10, 10,
          [&](const Blob& b) { return b.count > before.count * 1.03; }},
     };
@@ -39,9 +42,9 @@ TEST(MouseDisplay, PanAndZoomDragsMoveThePictureWithTheMouse)
         app.drag(c.button, c.dx, c.dy);
         const Image picture = app.shot();
         const Blob after = blob(picture, BodyBlue);
-        EXPECT_TRUE(c.seen(after)) << c.drag << "; the body moved from (" << before.x << ", " << before.y << ") to ("
-                                   << after.x << ", " << after.y << "), " << before.count << " -> " << after.count
-                                   << " pixels";
+        EXPECT_TRUE(c.seen(after)) << c.drag << "; the body moved from (" << before.x << ", "
+                                   << before.y << ") to (" << after.x << ", " << after.y << "), "
+                                   << before.count << " -> " << after.count << " pixels";
         EXPECT_EQ(picture.at(256, 256), White) << "the marker left the centre after the " << c.drag;
         app.press("r");
         ASSERT_EQ(app.shot().countDifferent(start), 0) << "r after the " << c.drag;

@@ -9,8 +9,9 @@
 
 namespace {
 
-const vec4 WhiteColor(1, 1, 1, 1), BlackColor(0, 0, 0, 1), GreenColor(0, 1, 0, 1), BlueColor(0, 0, 1, 1),
-    RedColor(1, 0, 0, 1), LightBlueColor(0.5, 0.5, 1, 1), GreyColor(0.5, 0.5, 0.5, 1), BrownColor(0.6, 0.4, 0.3, 1);
+const vec4 WhiteColor(1, 1, 1, 1), BlackColor(0, 0, 0, 1), GreenColor(0, 1, 0, 1),
+    BlueColor(0, 0, 1, 1), RedColor(1, 0, 0, 1), LightBlueColor(0.5, 0.5, 1, 1),
+    GreyColor(0.5, 0.5, 0.5, 1), BrownColor(0.6, 0.4, 0.3, 1);
 
 struct Expected {
     std::string what;       // for messages
@@ -20,16 +21,14 @@ struct Expected {
 };
 
 // A solid of the shape library: the solid in its colour, then its black outline.
-void addSolid(std::vector<Expected>& list, const std::string& what, const std::string& primitive, vec4 color,
-              const mat4& mv)
-{
+void addSolid(std::vector<Expected>& list, const std::string& what, const std::string& primitive,
+              vec4 color, const mat4& mv) {
     list.push_back({what, primitive, color, mv});
     list.push_back({what + " outline", "wire " + primitive, BlackColor, mv});
 }
 
 // The three rods of an axis cross, lifted to start at the origin of mv and 30 long.
-void addAxes(std::vector<Expected>& list, const std::string& what, const mat4& mv)
-{
+void addAxes(std::vector<Expected>& list, const std::string& what, const mat4& mv) {
     const mat4 rod = Scale(0.1, 30, 0.1) * Translate(0, 0.5, 0);
     list.push_back({what + " green rod", "cylinder", GreenColor, mv * rod});
     list.push_back({what + " blue rod", "cylinder", BlueColor, mv * RotateX(-90) * rod});
@@ -38,8 +37,7 @@ void addAxes(std::vector<Expected>& list, const std::string& what, const mat4& m
 
 // The first frame, draw by draw: marker cube, marker axes, world axes, the car's fourteen
 // library draws (body, upper box, then each wheel's tyre and two caps), the ground slab.
-std::vector<Expected> firstFrame()
-{
+std::vector<Expected> firstFrame() {
     std::vector<Expected> list;
     const mat4 marker = Translate(0, 0, -30);
     addSolid(list, "marker cube", "cube", WhiteColor, marker);
@@ -48,29 +46,31 @@ std::vector<Expected> firstFrame()
     addAxes(list, "world", view);
     addSolid(list, "car body", "cube", BlueColor, view * Translate(0, 2, 0) * Scale(10, 2, 4));
     addSolid(list, "upper box", "cube", LightBlueColor, view * Translate(0, 4, 0) * Scale(5, 2, 4));
-    for (const auto& [x, z] : {std::pair{3.5f, 2.4f}, {-3.5f, 2.4f}, {-3.5f, -2.4f}, {3.5f, -2.4f}}) {
+    for (const auto& [x, z] :
+         {std::pair{3.5f, 2.4f}, {-3.5f, 2.4f}, {-3.5f, -2.4f}, {3.5f, -2.4f}}) {
         const std::string wheel = "wheel at (" + std::to_string(x) + ", " + std::to_string(z) + ")";
-        const mat4 tyre = view * Translate(x, 0, z) * Translate(0, 1, 0) * RotateX(90) * Scale(2, 0.5, 2) * RotateY(0);
+        const mat4 tyre = view * Translate(x, 0, z) * Translate(0, 1, 0) * RotateX(90) *
+                          Scale(2, 0.5, 2) * RotateY(0);
         addSolid(list, wheel + " tyre", "cylinder", GreyColor, tyre);
         addSolid(list, wheel + " outer cap", "disk", GreyColor, tyre * Translate(0, 0.5, 0));
-        addSolid(list, wheel + " inner cap", "disk", GreyColor, tyre * Translate(0, 0.5, 0) * Translate(0, -1, 0));
+        addSolid(list, wheel + " inner cap", "disk", GreyColor,
+                 tyre * Translate(0, 0.5, 0) * Translate(0, -1, 0));
     }
-    addSolid(list, "ground slab", "cube", BrownColor, view * Translate(0, -0.1, 0) * Scale(20, 0.2, 20));
+    addSolid(list, "ground slab", "cube", BrownColor,
+             view * Translate(0, -0.1, 0) * Scale(20, 0.2, 20));
     return list;
 }
 
-double colorDifference(const vec4& a, const vec4& b)
-{
-    return std::max({std::fabs(a.x - b.x), std::fabs(a.y - b.y), std::fabs(a.z - b.z), std::fabs(a.w - b.w)});
+double colorDifference(const vec4& a, const vec4& b) {
+    return std::max(
+        {std::fabs(a.x - b.x), std::fabs(a.y - b.y), std::fabs(a.z - b.z), std::fabs(a.w - b.w)});
 }
 
-vec4 worldPoint(const mat4& view, const mat4& modelView, const vec4& p)
-{
+vec4 worldPoint(const mat4& view, const mat4& modelView, const vec4& p) {
     return inverseView(view) * (modelView * p);
 }
 
-TEST(SceneDisplay, FirstFrameDrawsTheSceneInOrderAndShowsIt)
-{
+TEST(SceneDisplay, FirstFrameDrawsTheSceneInOrderAndShowsIt) {
     VirtualDisplay display;
     TracedTarnik run;
     const Image picture = run.app().shot();
@@ -88,7 +88,8 @@ TEST(SceneDisplay, FirstFrameDrawsTheSceneInOrderAndShowsIt)
     EXPECT_EQ(calls.front()->text("mask"), "GL_DEPTH_BUFFER_BIT | GL_COLOR_BUFFER_BIT");
     EXPECT_EQ(calls[1]->name, "glUniformMatrix4fv");
     EXPECT_EQ(calls[1]->number("location"), run.location("projection"));
-    EXPECT_EQ(calls.back()->line.substr(calls.back()->line.find(' ') + 1), "glBindVertexArray(array = 0)");
+    EXPECT_EQ(calls.back()->line.substr(calls.back()->line.find(' ') + 1),
+              "glBindVertexArray(array = 0)");
     const mat4 p = run.projection(start);
     const double focal = 1 / std::tan(22.5 * M_PI / 180);  // fovy 45, aspect 1
     mat4 expectedProjection(0.0);
@@ -117,14 +118,16 @@ TEST(SceneDisplay, FirstFrameDrawsTheSceneInOrderAndShowsIt)
     const vec4 ends[] = {vec4(0, 30, 0, 1), vec4(0, 0, -30, 1), vec4(30, 0, 0, 1)};
     for (int rod = 0; rod < 3; ++rod) {
         const mat4& mv = draws.at(5 + rod).modelView;
-        const vec4 from = worldPoint(view, mv, vec4(0, -0.5, 0, 1)), to = worldPoint(view, mv, vec4(0, 0.5, 0, 1));
+        const vec4 from = worldPoint(view, mv, vec4(0, -0.5, 0, 1)),
+                   to = worldPoint(view, mv, vec4(0, 0.5, 0, 1));
         for (int k = 0; k < 3; ++k) {
             EXPECT_NEAR(from[k], 0, 1e-3) << "rod " << rod;
             EXPECT_NEAR(to[k], ends[rod][k], 1e-3) << "rod " << rod;
         }
     }
     const mat4& slab = draws.back().modelView;
-    for (const auto& [x, z] : {std::pair{-0.5f, -0.5f}, {-0.5f, 0.5f}, {0.5f, -0.5f}, {0.5f, 0.5f}}) {
+    for (const auto& [x, z] :
+         {std::pair{-0.5f, -0.5f}, {-0.5f, 0.5f}, {0.5f, -0.5f}, {0.5f, 0.5f}}) {
         const vec4 corner = worldPoint(view, slab, vec4(x, 0.5, z, 1));
         EXPECT_NEAR(corner.x, 20 * x, 1e-3);
         EXPECT_NEAR(corner.y, 0, 1e-5);
@@ -133,7 +136,8 @@ TEST(SceneDisplay, FirstFrameDrawsTheSceneInOrderAndShowsIt)
 
     // The picture. The marker is a white square centred on the window: 512 is even, so
     // its centre lies between pixels 255 and 256.
-    const int across = runAcross(picture, 256, 256, White), down = runDown(picture, 256, 256, White);
+    const int across = runAcross(picture, 256, 256, White),
+              down = runDown(picture, 256, 256, White);
     EXPECT_GT(across, 10);
     EXPECT_NEAR(across, down, 1);
     int left = 256, top = 256;
@@ -141,8 +145,10 @@ TEST(SceneDisplay, FirstFrameDrawsTheSceneInOrderAndShowsIt)
         --left;
     while (top > 0 && picture.at(256, top - 1) == White)
         --top;
-    EXPECT_NEAR(left + (across - 1) / 2.0, 255.5, 0.5) << "white from x = " << left << ", " << across << " wide";
-    EXPECT_NEAR(top + (down - 1) / 2.0, 255.5, 0.5) << "white from y = " << top << ", " << down << " high";
+    EXPECT_NEAR(left + (across - 1) / 2.0, 255.5, 0.5)
+        << "white from x = " << left << ", " << across << " wide";
+    EXPECT_NEAR(top + (down - 1) / 2.0, 255.5, 0.5)
+        << "white from y = " << top << ", " << down << " high";
 
     // The world origin, inside the car, is drawn a little below the marker; the car's blue
     // body front is below that, then the brown slab top in front of the car.
@@ -151,7 +157,8 @@ TEST(SceneDisplay, FirstFrameDrawsTheSceneInOrderAndShowsIt)
     EXPECT_GT(origin.y, 256 + 40);
     EXPECT_LT(origin.y, 256 + 120);
     const ScreenPoint body = project(p, view, vec4(0, 2, 2, 1), 512, 512);
-    EXPECT_EQ(picture.at(int(body.x), int(body.y)), BodyBlue) << "at (" << body.x << ", " << body.y << ")";
+    EXPECT_EQ(picture.at(int(body.x), int(body.y)), BodyBlue)
+        << "at (" << body.x << ", " << body.y << ")";
     const ScreenPoint ground = project(p, view, vec4(0, 0, 7, 1), 512, 512);
     const Pixel brown = picture.at(int(ground.x), int(ground.y));
     EXPECT_EQ(brown.r, 153);

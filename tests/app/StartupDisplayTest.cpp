@@ -20,8 +20,7 @@ protected:
     VirtualDisplay display;
 };
 
-std::string windowName(TarnikApp& app)
-{
+std::string windowName(TarnikApp& app) {
     char* name = nullptr;
     std::string result;
     if (XFetchName(app.x().display(), app.window(), &name) && name) {
@@ -32,15 +31,13 @@ std::string windowName(TarnikApp& app)
 }
 
 // "4.5 (Core Profile) Mesa 22.3.6" -> 45.
-int versionNumber(const std::string& version)
-{
+int versionNumber(const std::string& version) {
     int major = 0, minor = 0;
     std::sscanf(version.c_str(), "\"%d.%d", &major, &minor);
     return major * 10 + minor;
 }
 
-TEST_F(StartupDisplay, OpensTarnik512x512WithA32CoreContextAndClearsToGrey)
-{
+TEST_F(StartupDisplay, OpensTarnik512x512WithA32CoreContextAndClearsToGrey) {
     TracedTarnik run;
     EXPECT_EQ(windowName(run.app()), "Tarnik");
     const Geometry g = run.app().geometry();
@@ -53,16 +50,19 @@ TEST_F(StartupDisplay, OpensTarnik512x512WithA32CoreContextAndClearsToGrey)
     const std::vector<const GlCall*> created = run.trace().find("glXCreateContextAttribsARB");
     ASSERT_EQ(created.size(), 1u);
     const std::string attributes = created[0]->text("attrib_list");
-    EXPECT_NE(attributes.find("GLX_CONTEXT_MAJOR_VERSION_ARB, 3,"), std::string::npos) << attributes;
-    EXPECT_NE(attributes.find("GLX_CONTEXT_MINOR_VERSION_ARB, 2,"), std::string::npos) << attributes;
-    EXPECT_NE(attributes.find("GLX_CONTEXT_PROFILE_MASK_ARB, GLX_CONTEXT_CORE_PROFILE_BIT_ARB"), std::string::npos)
+    EXPECT_NE(attributes.find("GLX_CONTEXT_MAJOR_VERSION_ARB, 3,"), std::string::npos)
+        << attributes;
+    EXPECT_NE(attributes.find("GLX_CONTEXT_MINOR_VERSION_ARB, 2,"), std::string::npos)
+        << attributes;
+    EXPECT_NE(attributes.find("GLX_CONTEXT_PROFILE_MASK_ARB, GLX_CONTEXT_CORE_PROFILE_BIT_ARB"),
+              std::string::npos)
         << attributes;
     EXPECT_NE(created[0]->result, "NULL");
 
     // ...and the one it got, as reported to GLEW's version query (a call apitrace shows
     // only in its verbose dump).
-    Process dump({"apitrace", "dump", "-v", "--color=never", "--multiline=false", "--grep=glGetString",
-                  run.tracePath()});
+    Process dump({"apitrace", "dump", "-v", "--color=never", "--multiline=false",
+                  "--grep=glGetString", run.tracePath()});
     ASSERT_EQ(dump.wait(60), 0) << dump.stderrText();
     const GlTrace verbose = GlTrace::fromDump(dump.stdoutText());
     std::string version;
@@ -82,7 +82,8 @@ TEST_F(StartupDisplay, OpensTarnik512x512WithA32CoreContextAndClearsToGrey)
     EXPECT_EQ(clearColor[0]->number("green"), 0.5);
     EXPECT_EQ(clearColor[0]->number("blue"), 0.5);
     for (const auto& [x, y] : {std::pair{4, 4}, {507, 4}, {4, 507}, {507, 507}})
-        EXPECT_TRUE(isGrey(picture.at(x, y))) << "(" << x << ", " << y << ") is " << picture.at(x, y);
+        EXPECT_TRUE(isGrey(picture.at(x, y)))
+            << "(" << x << ", " << y << ") is " << picture.at(x, y);
 }
 
 // Each quit key ends the program at once: status 0 and no frame after the key. The
@@ -92,8 +93,7 @@ protected:
     VirtualDisplay display;
 };
 
-TEST_P(QuitKeyDisplay, EndsWithStatusZeroAndNoFurtherFrame)
-{
+TEST_P(QuitKeyDisplay, EndsWithStatusZeroAndNoFurtherFrame) {
     const std::string key = GetParam();
     TarnikApp app("tarnik");
     waitForFirstPicture(app);
@@ -118,12 +118,13 @@ TEST_P(QuitKeyDisplay, EndsWithStatusZeroAndNoFurtherFrame)
 }
 
 INSTANTIATE_TEST_SUITE_P(Tarnik, QuitKeyDisplay, ::testing::Values("q", "Q", "Escape"),
-                         [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                             return std::string(info.param);
+                         });
 
 // An 800 x 400 window gets the viewport and the aspect 2, so the picture is not squeezed:
 // the marker cube stays square in pixels.
-TEST_F(StartupDisplay, ResizeTo800x400KeepsThePictureUndistorted)
-{
+TEST_F(StartupDisplay, ResizeTo800x400KeepsThePictureUndistorted) {
     TracedTarnik run;
     run.app().resize(800, 400);
     const int resized = run.mark();
@@ -143,21 +144,21 @@ TEST_F(StartupDisplay, ResizeTo800x400KeepsThePictureUndistorted)
     EXPECT_NEAR(p[0][0], p[1][1] / 2, 1e-6) << "aspect " << p[1][1] / p[0][0];
 
     EXPECT_EQ(picture.at(400, 200), White);
-    const int across = runAcross(picture, 400, 200, White), down = runDown(picture, 400, 200, White);
+    const int across = runAcross(picture, 400, 200, White),
+              down = runDown(picture, 400, 200, White);
     EXPECT_GT(across, 10);
     EXPECT_NEAR(across, down, 1) << "the marker is " << across << " x " << down << " pixels";
 }
 
 // Mesa reports every GL error on standard error when MESA_DEBUG is set; a session that
 // uses every key, every drag and a resize must cause none.
-TEST_F(StartupDisplay, WholeSessionCausesNoGlError)
-{
+TEST_F(StartupDisplay, WholeSessionCausesNoGlError) {
     TarnikOptions options;
     options.env = {{"MESA_DEBUG", "1"}};
     TarnikApp app("tarnik", options);
     waitForFirstPicture(app);
-    for (const char* key : {"f", "b", "t", "F", "Up", "Down", "Left", "Right", "Insert", "Prior", "Next", "Home",
-                            "End", "r"})
+    for (const char* key : {"f", "b", "t", "F", "Up", "Down", "Left", "Right", "Insert", "Prior",
+                            "Next", "Home", "End", "r"})
         app.press(key);
     app.drag(LeftButton, 10, 6);
     app.press("t");

@@ -11,22 +11,21 @@
 
 namespace {
 
-std::string newTracePath()
-{
+std::string newTracePath() {
     static int counter = 0;
     const char* dir = std::getenv("TMPDIR");
-    return std::string(dir && *dir ? dir : "/tmp") + "/tarnik-app-" + std::to_string(getpid()) + "-" +
-           std::to_string(++counter) + ".trace";
+    return std::string(dir && *dir ? dir : "/tmp") + "/tarnik-app-" + std::to_string(getpid()) +
+           "-" + std::to_string(++counter) + ".trace";
 }
 
 // The shape library hands out its eight vertex array names in this order.
-const char* const PrimitiveOrder[] = {"cylinder", "wire cylinder", "cube", "wire cube",
+const char* const PrimitiveOrder[] = {"cylinder", "wire cylinder", "cube",    "wire cube",
                                       "disk",     "wire disk",     "steiner", "wire steiner"};
 
 }  // namespace
 
-TracedTarnik::TracedTarnik(TarnikOptions options, const std::string& program) : path_(newTracePath())
-{
+TracedTarnik::TracedTarnik(TarnikOptions options, const std::string& program)
+    : path_(newTracePath()) {
     options.wrapper = {"apitrace", "trace", "--output", path_};
     try {
         app_ = std::make_unique<TarnikApp>(program, options);
@@ -39,46 +38,39 @@ TracedTarnik::TracedTarnik(TarnikOptions options, const std::string& program) : 
     startFrames_ = app_->frames();
 }
 
-TracedTarnik::~TracedTarnik()
-{
+TracedTarnik::~TracedTarnik() {
     app_.reset();
     std::remove(path_.c_str());
 }
 
-int TracedTarnik::mark()
-{
-    return app_->frames() - startFrames_;
-}
+int TracedTarnik::mark() { return app_->frames() - startFrames_; }
 
-int TracedTarnik::finish(const std::string& quitKey)
-{
+int TracedTarnik::finish(const std::string& quitKey) {
     inputFrames_ = mark();
     const int status = app_->quit(quitKey);
     trace_ = std::make_unique<GlTrace>(path_);
     return status;
 }
 
-const GlFrame& TracedTarnik::frame(int mark) const
-{
+const GlFrame& TracedTarnik::frame(int mark) const {
     if (!trace_)
         throw std::logic_error("TracedTarnik: call finish() before reading frames");
     const long index = long(trace_->frames().size()) - 1 - (inputFrames_ - mark);
     if (index < 0 || index >= long(trace_->frames().size()))
-        throw std::out_of_range("TracedTarnik: no frame for mark " + std::to_string(mark) + " in a trace of " +
-                                std::to_string(trace_->frames().size()) + " frames");
+        throw std::out_of_range("TracedTarnik: no frame for mark " + std::to_string(mark) +
+                                " in a trace of " + std::to_string(trace_->frames().size()) +
+                                " frames");
     return trace_->frames()[index];
 }
 
-double TracedTarnik::location(const std::string& uniform) const
-{
+double TracedTarnik::location(const std::string& uniform) const {
     const long location = trace_->uniformLocation(uniform);
     if (location < 0)
         throw std::runtime_error("TracedTarnik: the program never looked up \"" + uniform + "\"");
     return double(location);
 }
 
-std::vector<Draw> TracedTarnik::draws(int mark) const
-{
+std::vector<Draw> TracedTarnik::draws(int mark) const {
     std::map<double, std::string> primitives;  // vertex array name -> primitive
     for (const GlCall* c : trace_->find("glGenVertexArrays")) {
         const std::vector<double> names = c->numbers("arrays");
@@ -94,7 +86,8 @@ std::vector<Draw> TracedTarnik::draws(int mark) const
             state.modelView = uploadedMatrix(c);
         } else if (c.name == "glUniform4fv" && c.number("location") == modelColor) {
             const std::vector<double> v = c.numbers("value");
-            state.color = vec4(GLfloat(v.at(0)), GLfloat(v.at(1)), GLfloat(v.at(2)), GLfloat(v.at(3)));
+            state.color =
+                vec4(GLfloat(v.at(0)), GLfloat(v.at(1)), GLfloat(v.at(2)), GLfloat(v.at(3)));
         } else if (c.name == "glBindVertexArray") {
             const auto it = primitives.find(c.number("array"));
             state.primitive = it == primitives.end() ? "?" : it->second;
@@ -107,8 +100,7 @@ std::vector<Draw> TracedTarnik::draws(int mark) const
     return found;
 }
 
-std::vector<mat4> TracedTarnik::modelViews(int mark) const
-{
+std::vector<mat4> TracedTarnik::modelViews(int mark) const {
     const double modelView = location("model_view");
     std::vector<mat4> found;
     for (const GlCall* c : frame(mark).find("glUniformMatrix4fv"))
@@ -117,16 +109,14 @@ std::vector<mat4> TracedTarnik::modelViews(int mark) const
     return found;
 }
 
-mat4 TracedTarnik::view(int mark) const
-{
+mat4 TracedTarnik::view(int mark) const {
     mat4 v;
     if (!viewFromFrame(frame(mark), location("model_view"), v))
         throw std::runtime_error("TracedTarnik: the frame uploaded no view matrix");
     return v;
 }
 
-mat4 TracedTarnik::projection(int mark) const
-{
+mat4 TracedTarnik::projection(int mark) const {
     const double projection = location("projection");
     for (const GlCall* c : frame(mark).find("glUniformMatrix4fv"))
         if (c->number("location") == projection)
@@ -134,8 +124,7 @@ mat4 TracedTarnik::projection(int mark) const
     throw std::runtime_error("TracedTarnik: the frame uploaded no projection");
 }
 
-std::vector<const GlCall*> TracedTarnik::displayCalls(int mark) const
-{
+std::vector<const GlCall*> TracedTarnik::displayCalls(int mark) const {
     const std::vector<GlCall>& calls = frame(mark).calls;
     size_t first = 0;
     for (size_t i = 0; i < calls.size(); ++i)
@@ -148,17 +137,16 @@ std::vector<const GlCall*> TracedTarnik::displayCalls(int mark) const
     return found;
 }
 
-std::vector<std::string> TracedTarnik::drawing(int mark) const
-{
+std::vector<std::string> TracedTarnik::drawing(int mark) const {
     std::vector<std::string> lines;
     for (const GlCall* c : displayCalls(mark))
-        if (c->name.rfind("glUniform", 0) == 0 || c->name == "glDrawArrays" || c->name == "glBindVertexArray")
+        if (c->name.rfind("glUniform", 0) == 0 || c->name == "glDrawArrays" ||
+            c->name == "glBindVertexArray")
             lines.push_back(c->line.substr(c->line.find(' ') + 1));
     return lines;
 }
 
-mat4 uploadedMatrix(const GlCall& upload)
-{
+mat4 uploadedMatrix(const GlCall& upload) {
     const std::vector<double> v = upload.numbers("value");
     if (v.size() != 16)
         throw std::runtime_error("not one 4 x 4 matrix: " + upload.line);
@@ -170,8 +158,7 @@ mat4 uploadedMatrix(const GlCall& upload)
     return m;
 }
 
-double maxDifference(const mat4& a, const mat4& b)
-{
+double maxDifference(const mat4& a, const mat4& b) {
     double d = 0;
     for (int i = 0; i < 4; ++i)
         for (int j = 0; j < 4; ++j)
@@ -179,15 +166,14 @@ double maxDifference(const mat4& a, const mat4& b)
     return d;
 }
 
-mat4 startView()
-{
+mat4 startView() {
     const GLfloat a = GLfloat(1 / std::sqrt(5.0));
-    const mat4 rotation(vec4(1, 0, 0, 0), vec4(0, 2 * a, -a, 0), vec4(0, a, 2 * a, 0), vec4(0, 0, 0, 1));
+    const mat4 rotation(vec4(1, 0, 0, 0), vec4(0, 2 * a, -a, 0), vec4(0, a, 2 * a, 0),
+                        vec4(0, 0, 0, 1));
     return rotation * Translate(0, -20, -30);
 }
 
-mat4 inverseView(const mat4& view)
-{
+mat4 inverseView(const mat4& view) {
     mat4 inverse = transpose(view);
     inverse[3] = vec4(0, 0, 0, 1);
     const vec4 c(view[0][3], view[1][3], view[2][3], 0);
@@ -199,13 +185,9 @@ mat4 inverseView(const mat4& view)
 
 // ---- Pictures ---------------------------------------------------------------------------
 
-bool isGrey(Pixel p)
-{
-    return p.r == p.g && p.g == p.b && (p.r == 127 || p.r == 128);
-}
+bool isGrey(Pixel p) { return p.r == p.g && p.g == p.b && (p.r == 127 || p.r == 128); }
 
-Blob blob(const Image& image, Pixel colour)
-{
+Blob blob(const Image& image, Pixel colour) {
     Blob b;
     for (int y = 0; y < image.height; ++y)
         for (int x = 0; x < image.width; ++x)
@@ -221,8 +203,8 @@ Blob blob(const Image& image, Pixel colour)
     return b;
 }
 
-ScreenPoint project(const mat4& projection, const mat4& modelView, const vec4& point, int width, int height)
-{
+ScreenPoint project(const mat4& projection, const mat4& modelView, const vec4& point, int width,
+                    int height) {
     const vec4 clip = projection * (modelView * point);
     // Pixel centres: window x runs 0..width from the left edge, y 0..height from the top.
     return {(clip.x / clip.w + 1) / 2 * width, (1 - clip.y / clip.w) / 2 * height};
@@ -230,8 +212,7 @@ ScreenPoint project(const mat4& projection, const mat4& modelView, const vec4& p
 
 namespace {
 
-int run(const Image& image, int x, int y, int dx, int dy, Pixel colour)
-{
+int run(const Image& image, int x, int y, int dx, int dy, Pixel colour) {
     if (image.at(x, y) != colour)
         return 0;
     int length = 1;
@@ -245,11 +226,14 @@ int run(const Image& image, int x, int y, int dx, int dy, Pixel colour)
 
 }  // namespace
 
-int runAcross(const Image& image, int x, int y, Pixel colour) { return run(image, x, y, 1, 0, colour); }
-int runDown(const Image& image, int x, int y, Pixel colour) { return run(image, x, y, 0, 1, colour); }
+int runAcross(const Image& image, int x, int y, Pixel colour) {
+    return run(image, x, y, 1, 0, colour);
+}
+int runDown(const Image& image, int x, int y, Pixel colour) {
+    return run(image, x, y, 0, 1, colour);
+}
 
-bool near(const Image& image, ScreenPoint p, Pixel colour, int radius)
-{
+bool near(const Image& image, ScreenPoint p, Pixel colour, int radius) {
     const int cx = int(std::floor(p.x)), cy = int(std::floor(p.y));
     for (int y = cy - radius; y <= cy + radius; ++y)
         for (int x = cx - radius; x <= cx + radius; ++x)

@@ -31,8 +31,8 @@ struct Draw {
     std::string primitive;  // "cube", "wire cube", "cylinder", "wire cylinder", "disk", ...
     std::string mode;       // "GL_TRIANGLES", ...
     int count = 0;
-    mat4 modelView;         // the last matrix uploaded to model_view before it
-    vec4 color;             // the last colour uploaded to model_color before it
+    mat4 modelView;  // the last matrix uploaded to model_view before it
+    vec4 color;      // the last colour uploaded to model_color before it
 };
 
 class TracedTarnik {
@@ -67,8 +67,8 @@ public:
 private:
     std::string path_;
     std::unique_ptr<TarnikApp> app_;
-    int startFrames_ = 0;    // damage frames when start-up had settled
-    int inputFrames_ = 0;    // frames drawn for input when the program ended
+    int startFrames_ = 0;  // damage frames when start-up had settled
+    int inputFrames_ = 0;  // frames drawn for input when the program ended
     std::unique_ptr<GlTrace> trace_;
 };
 
@@ -111,7 +111,8 @@ Blob blob(const Image& image, Pixel colour);
 struct ScreenPoint {
     double x = 0, y = 0;
 };
-ScreenPoint project(const mat4& projection, const mat4& modelView, const vec4& point, int width, int height);
+ScreenPoint project(const mat4& projection, const mat4& modelView, const vec4& point, int width,
+                    int height);
 
 // The lengths of the runs of `colour` through (x, y), along the row and along the column.
 int runAcross(const Image& image, int x, int y, Pixel colour);

@@ -30,9 +30,7 @@ GlContext::GlContext() : display_(new VirtualDisplay()) {
 // Close freeglut's connection here, while the X server still runs: after the
 // display is stopped, freeglut would find the connection broken and end the
 // process with status 1.
-GlContext::~GlContext() {
-    glutExit();
-}
+GlContext::~GlContext() { glutExit(); }
 
 GLenum GlContext::drainErrors() {
     GLenum first = GL_NO_ERROR;

@@ -48,7 +48,8 @@ TEST_F(CheckErrorDisplay, NothingPendingWritesOneNoErrorLine) {
 TEST_F(CheckErrorDisplay, MacroTagsTheCallersFileAndLine) {
     int line = 0;
     const std::string err = captureStderr([&] {
-        line = __LINE__; CheckError();
+        line = __LINE__;
+        CheckError();
     });
     EXPECT_EQ(err, "[" + std::string(__FILE__) + ":" + std::to_string(line) + "] GL_NO_ERROR\n");
 }
@@ -57,7 +58,8 @@ TEST_F(CheckErrorDisplay, ReportsEachRealErrorByName) {
     for (const Provocation& p : provocations()) {
         SCOPED_TRACE(p.what);
         p.call();
-        EXPECT_EQ(captureStderr([] { _CheckError("mesh.cpp", 3); }), "[mesh.cpp:3] " + std::string(p.error) + "\n");
+        EXPECT_EQ(captureStderr([] { _CheckError("mesh.cpp", 3); }),
+                  "[mesh.cpp:3] " + std::string(p.error) + "\n");
         EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
     }
 }
@@ -75,6 +77,8 @@ TEST_F(CheckErrorDisplay, SeveralRaisedErrorsAreReportedInOrderAndDrained) {
     }
     const std::string err = captureStderr([] { _CheckError("many.cpp", 9); });
     EXPECT_NE(std::find(possible.begin(), possible.end(), err), possible.end())
-        << "reported:\n" << err << "raised, in order:\n" << expected;
+        << "reported:\n"
+        << err << "raised, in order:\n"
+        << expected;
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
 }

@@ -39,12 +39,9 @@ TEST(ErrorString, GivesTheNameOfEveryTableCode) {
         GLenum code;
         const char* text;
     } table[] = {
-        {0x0000, "GL_NO_ERROR"},
-        {0x0500, "GL_INVALID_ENUM"},
-        {0x0501, "GL_INVALID_VALUE"},
-        {0x0502, "GL_INVALID_OPERATION"},
-        {0x0503, "GL_STACK_OVERFLOW"},
-        {0x0504, "GL_STACK_UNDERFLOW"},
+        {0x0000, "GL_NO_ERROR"},       {0x0500, "GL_INVALID_ENUM"},
+        {0x0501, "GL_INVALID_VALUE"},  {0x0502, "GL_INVALID_OPERATION"},
+        {0x0503, "GL_STACK_OVERFLOW"}, {0x0504, "GL_STACK_UNDERFLOW"},
         {0x0505, "GL_OUT_OF_MEMORY"},
     };
     for (const auto& row : table) {
@@ -56,11 +53,11 @@ TEST(ErrorString, GivesTheNameOfEveryTableCode) {
 // Codes outside the table still give a readable text, and never one that
 // names another code of the table.
 TEST(ErrorString, GivesAValidTextForOtherCodes) {
-    const char* const tableTexts[] = {"GL_NO_ERROR",       "GL_INVALID_ENUM",    "GL_INVALID_VALUE",
-                                      "GL_INVALID_OPERATION", "GL_STACK_OVERFLOW", "GL_STACK_UNDERFLOW",
-                                      "GL_OUT_OF_MEMORY"};
-    for (GLenum code : {GLenum(0x0506), GLenum(0x0507), GLenum(0x0001), GLenum(0x04FF), GLenum(0x1234),
-                        GLenum(0xFFFFFFFF)}) {
+    const char* const tableTexts[] = {
+        "GL_NO_ERROR",       "GL_INVALID_ENUM",    "GL_INVALID_VALUE", "GL_INVALID_OPERATION",
+        "GL_STACK_OVERFLOW", "GL_STACK_UNDERFLOW", "GL_OUT_OF_MEMORY"};
+    for (GLenum code : {GLenum(0x0506), GLenum(0x0507), GLenum(0x0001), GLenum(0x04FF),
+                        GLenum(0x1234), GLenum(0xFFFFFFFF)}) {
         const char* text = ErrorString(code);
         ASSERT_NE(text, nullptr) << std::hex << code;
         EXPECT_GT(std::strlen(text), 0u) << std::hex << code;
@@ -72,9 +69,7 @@ TEST(ErrorString, GivesAValidTextForOtherCodes) {
 
 class CheckErrorDrain : public ::testing::Test {
 protected:
-    void SetUp() override {
-        scriptedErrors.clear();
-    }
+    void SetUp() override { scriptedErrors.clear(); }
 };
 
 TEST_F(CheckErrorDrain, NothingPendingGivesOneNoErrorLine) {

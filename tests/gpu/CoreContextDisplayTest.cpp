@@ -45,19 +45,22 @@ class CoreContextDisplay : public ::testing::TestWithParam<Refusal> {};
 TEST_P(CoreContextDisplay, RefusedContextGivesOneLineAndStatus1) {
     const Refusal& r = GetParam();
     VirtualDisplay display;
-    Process program({buildFile(r.program)}, TARNIK_BUILD_DIR,
-                    {{"MESA_GL_VERSION_OVERRIDE", r.version}, {"LSAN_OPTIONS", quietLeakOptions()}});
+    Process program(
+        {buildFile(r.program)}, TARNIK_BUILD_DIR,
+        {{"MESA_GL_VERSION_OVERRIDE", r.version}, {"LSAN_OPTIONS", quietLeakOptions()}});
     const int status = program.wait(ExitTimeout);
     if (status == -1) {
         program.kill();
-        FAIL() << "still running after " << ExitTimeout << " s; standard error so far:\n" << program.stderrText();
+        FAIL() << "still running after " << ExitTimeout << " s; standard error so far:\n"
+               << program.stderrText();
     }
     EXPECT_EQ(status, 1);
     EXPECT_EQ(program.stdoutText(), "");
     // One line: the message, then what Mesa says of itself, e.g. "Mesa 22.3.6".
     const std::string err = program.stderrText();
-    const std::string start = "Tarnik needs an OpenGL 3.2 core-profile context; this display offers OpenGL " +
-                              std::string(r.version) + " (Mesa ";
+    const std::string start =
+        "Tarnik needs an OpenGL 3.2 core-profile context; this display offers OpenGL " +
+        std::string(r.version) + " (Mesa ";
     EXPECT_EQ(err.substr(0, start.size()), start) << err;
     ASSERT_GE(err.size(), start.size() + 3) << err;
     EXPECT_EQ(err.substr(err.size() - 3), ").\n") << err;

@@ -44,8 +44,10 @@ struct SourceCall {
 std::vector<SourceCall> sourceCalls;
 PFNGLSHADERSOURCEPROC realShaderSource = nullptr;
 
-void GLAPIENTRY recordShaderSource(GLuint shader, GLsizei count, const GLchar* const* strings, const GLint* lengths) {
-    sourceCalls.push_back({count, lengths != nullptr, count > 0 ? std::string(strings[0]) : std::string()});
+void GLAPIENTRY recordShaderSource(GLuint shader, GLsizei count, const GLchar* const* strings,
+                                   const GLint* lengths) {
+    sourceCalls.push_back(
+        {count, lengths != nullptr, count > 0 ? std::string(strings[0]) : std::string()});
     realShaderSource(shader, count, strings, lengths);
 }
 
@@ -82,7 +84,8 @@ TEST(InitShaderDisplay, SourcesReachTheCompilerByteForByte) {
         GLuint program = 0;
         {
             Hook<PFNGLSHADERSOURCEPROC> hook(__glewShaderSource, recordShaderSource);
-            program = Kovra::InitShader(dir.file("vertex.glsl").c_str(), dir.file("fragment.glsl").c_str());
+            program = Kovra::InitShader(dir.file("vertex.glsl").c_str(),
+                                        dir.file("fragment.glsl").c_str());
         }
         ASSERT_EQ(sourceCalls.size(), 2u);
         for (const SourceCall& call : sourceCalls) {
@@ -165,14 +168,16 @@ TEST(InitShaderDisplayDeathTest, EmptyCompileLogGivesAnEmptyLine) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     quietLeakSuppressions();
     EXPECT_EXIT(buildWithoutLogs(buildFile("vertex.glsl"), testShader("undeclared.frag.glsl")),
-                ::testing::ExitedWithCode(1), ::testing::EndsWith("/undeclared.frag.glsl failed to compile:\n\n"));
+                ::testing::ExitedWithCode(1),
+                ::testing::EndsWith("/undeclared.frag.glsl failed to compile:\n\n"));
 }
 
 TEST(InitShaderDisplayDeathTest, EmptyLinkLogGivesAnEmptyLine) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     quietLeakSuppressions();
-    EXPECT_EXIT(buildWithoutLogs(testShader("no_vcolor.vert.glsl"), testShader("vec3_color.frag.glsl")),
-                ::testing::ExitedWithCode(1), ::testing::EndsWith("Shader program failed to link\n\n"));
+    EXPECT_EXIT(
+        buildWithoutLogs(testShader("no_vcolor.vert.glsl"), testShader("vec3_color.frag.glsl")),
+        ::testing::ExitedWithCode(1), ::testing::EndsWith("Shader program failed to link\n\n"));
 }
 
 // A source whose buffer cannot be allocated counts as a file that cannot be

@@ -73,7 +73,8 @@ inline std::string withCrLf(const std::string& text) {
 
 // A valid shader followed by about 32 MB of block comment and blank space.
 inline std::string paddedTo32MB(const std::string& shader) {
-    const std::string commentLine = " * padding padding padding padding padding padding padding padding padding\n";
+    const std::string commentLine =
+        " * padding padding padding padding padding padding padding padding padding\n";
     const std::string blankLine = std::string(75, ' ') + "\n";
     std::string out = shader + "\n/*\n";
     out.reserve(shader.size() + 33'000'000);

@@ -80,12 +80,12 @@ void replaceWith(const ScratchDir& dir, const char* name, const std::string& byt
 void sparseVertexShader(const ScratchDir& dir, off_t size) {
     const std::string path = dir.file("vertex.glsl");
     std::remove(path.c_str());
-    ASSERT_EQ(writeSparse(path, applicationShader("vertex.glsl"), size), 0) << "cannot make a file of " << size << " bytes";
+    ASSERT_EQ(writeSparse(path, applicationShader("vertex.glsl"), size), 0)
+        << "cannot make a file of " << size << " bytes";
 }
 
 const ShaderCase Cases[] = {
-    {"VertexMissing",
-     [](const ScratchDir& dir) { std::remove(dir.file("vertex.glsl").c_str()); },
+    {"VertexMissing", [](const ScratchDir& dir) { std::remove(dir.file("vertex.glsl").c_str()); },
      Outcome::ReadFails, "vertex.glsl"},
     // The vertex file is read (and fails) before the fragment file is looked at.
     {"BothMissing",
@@ -138,7 +138,9 @@ const ShaderCase Cases[] = {
      },
      Outcome::CompileFails, "vertex.glsl"},
     {"FragmentDoesNotCompile",
-     [](const ScratchDir& dir) { replaceWith(dir, "fragment.glsl", readBytes(testShader("undeclared.frag.glsl"))); },
+     [](const ScratchDir& dir) {
+         replaceWith(dir, "fragment.glsl", readBytes(testShader("undeclared.frag.glsl")));
+     },
      Outcome::CompileFails, "fragment.glsl"},
     {"PairDoesNotLink",
      [](const ScratchDir& dir) {
@@ -159,14 +161,18 @@ const ShaderCase Cases[] = {
      },
      Outcome::Runs, nullptr},
     {"VertexOf32MB",
-     [](const ScratchDir& dir) { replaceWith(dir, "vertex.glsl", paddedTo32MB(applicationShader("vertex.glsl"))); },
+     [](const ScratchDir& dir) {
+         replaceWith(dir, "vertex.glsl", paddedTo32MB(applicationShader("vertex.glsl")));
+     },
      Outcome::Runs, nullptr},
-    {"VertexOfExactly64MiB", [](const ScratchDir& dir) { sparseVertexShader(dir, 64 * MiB); }, Outcome::Runs, nullptr},
+    {"VertexOfExactly64MiB", [](const ScratchDir& dir) { sparseVertexShader(dir, 64 * MiB); },
+     Outcome::Runs, nullptr},
     {"VertexOneByteOver64MiB", [](const ScratchDir& dir) { sparseVertexShader(dir, 64 * MiB + 1); },
      Outcome::ReadFails, "vertex.glsl"},
-    {"VertexOf2GB", [](const ScratchDir& dir) { sparseVertexShader(dir, 2 * GB); }, Outcome::ReadFails, "vertex.glsl"},
-    {"VertexOf100GB", [](const ScratchDir& dir) { sparseVertexShader(dir, 100 * GB); }, Outcome::ReadFails,
-     "vertex.glsl"},
+    {"VertexOf2GB", [](const ScratchDir& dir) { sparseVertexShader(dir, 2 * GB); },
+     Outcome::ReadFails, "vertex.glsl"},
+    {"VertexOf100GB", [](const ScratchDir& dir) { sparseVertexShader(dir, 100 * GB); },
+     Outcome::ReadFails, "vertex.glsl"},
 };
 
 // In the sanitizer build the tests run with the environment that keeps
@@ -218,7 +224,8 @@ void expectFailure(const ScratchDir& dir, Outcome outcome, const char* namedFile
     const int status = program.wait(ExitTimeout);
     if (status == -1) {
         program.kill();
-        FAIL() << "still running after " << ExitTimeout << " s; standard error so far:\n" << program.stderrText();
+        FAIL() << "still running after " << ExitTimeout << " s; standard error so far:\n"
+               << program.stderrText();
     }
     EXPECT_EQ(status, 1) << program.stderrText();
     EXPECT_EQ(program.stdoutText(), "");
@@ -280,7 +287,9 @@ TEST_P(ShaderFilesDisplay, ReportsOrRuns) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ShaderFilesDisplay, ::testing::ValuesIn(Cases),
-                         [](const ::testing::TestParamInfo<ShaderCase>& info) { return info.param.name; });
+                         [](const ::testing::TestParamInfo<ShaderCase>& info) {
+                             return info.param.name;
+                         });
 
 // A file of the largest size there is: its size + 1 is no longer a file
 // size, so the loader must not compute it. ext4 stops at 16 TiB, so where

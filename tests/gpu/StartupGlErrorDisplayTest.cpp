@@ -38,8 +38,11 @@ TEST_P(StartupGlErrorDisplay, RaisesNoGlErrorInStartUpAndFirstFrames) {
     EXPECT_EQ(app.quit("q"), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Programs, StartupGlErrorDisplay, ::testing::Values("tarnik", "tarnik_start"),
-                         [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
+INSTANTIATE_TEST_SUITE_P(Programs, StartupGlErrorDisplay,
+                         ::testing::Values("tarnik", "tarnik_start"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                             return std::string(info.param);
+                         });
 
 TEST(StartupGlErrorDisplayCheck, MesaDebugReportsAProvokedError) {
     ScratchDir dir;
@@ -53,7 +56,8 @@ TEST(StartupGlErrorDisplayCheck, MesaDebugReportsAProvokedError) {
     TarnikApp app(dir.file("tarnik"), options);
     ASSERT_TRUE(waitForControls(app)) << app.stderrText();
     const std::string err = app.stderrText();
-    EXPECT_NE(err.find("Mesa: User error: GL_INVALID_VALUE in glEnableVertexAttribArray"), std::string::npos)
+    EXPECT_NE(err.find("Mesa: User error: GL_INVALID_VALUE in glEnableVertexAttribArray"),
+              std::string::npos)
         << err;
     app.process().kill();
 }

@@ -31,8 +31,8 @@ namespace {
 const std::string SourceDir = TARNIK_SOURCE_DIR;
 const std::string BuildDir = TARNIK_BUILD_DIR;
 const std::string Submissions = TARNIK_KIT_SUBMISSIONS;
-const double CheckSeconds = 300;   // one check, generously
-const double BuildSeconds = 900;   // a fresh build and checks
+const double CheckSeconds = 300;  // one check, generously
+const double BuildSeconds = 900;  // a fresh build and checks
 
 const char* const Functions[] = {"calcUVN", "keySpecial", "tumble", "motion", "display"};
 
@@ -41,8 +41,8 @@ struct Result {
     std::string out;  // standard output, then standard error
 };
 
-Result run(const std::vector<std::string>& argv, const std::string& workingDir, double timeoutSeconds)
-{
+Result run(const std::vector<std::string>& argv, const std::string& workingDir,
+           double timeoutSeconds) {
     Process p(argv, workingDir);
     Result r;
     r.status = p.wait(timeoutSeconds);
@@ -53,8 +53,7 @@ Result run(const std::vector<std::string>& argv, const std::string& workingDir, 
 // A temporary folder that is removed with everything in it at the end of the test.
 class TempDir {
 public:
-    TempDir()
-    {
+    TempDir() {
         const char* tmp = std::getenv("TMPDIR");
         std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/tarnik-kit-XXXXXX";
         if (!mkdtemp(pattern.data()))
@@ -68,55 +67,53 @@ private:
     std::string path_;
 };
 
-std::string readFile(const std::string& path)
-{
+std::string readFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     std::ostringstream text;
     text << in.rdbuf();
     return text.str();
 }
 
-void writeFile(const std::string& path, const std::string& text)
-{
+void writeFile(const std::string& path, const std::string& text) {
     std::ofstream(path, std::ios::binary) << text;
 }
 
 // The function statuses of a JSON result: {"name": "calcUVN", "status": "done", ...}.
-std::map<std::string, std::string> statuses(const std::string& json)
-{
+std::map<std::string, std::string> statuses(const std::string& json) {
     std::map<std::string, std::string> found;
     static const std::regex entry(R"re(\{"name": "(\w+)", "status": "([a-z ]+)")re");
-    for (auto it = std::sregex_iterator(json.begin(), json.end(), entry); it != std::sregex_iterator(); ++it)
+    for (auto it = std::sregex_iterator(json.begin(), json.end(), entry);
+         it != std::sregex_iterator(); ++it)
         found[(*it)[1]] = (*it)[2];
     return found;
 }
 
 // The "seen" words of the failing cases of one function in a JSON result.
-std::string seenOf(const std::string& json, const std::string& function)
-{
+std::string seenOf(const std::string& json, const std::string& function) {
     std::string words;
     static const std::regex entry(
         R"re(\{"function": "(\w+)", "id": "[^"]*", "name": "[^"]*", "result": "fail",\s*"expected": "[^"]*",\s*"seen": "([^"]*)")re");
-    for (auto it = std::sregex_iterator(json.begin(), json.end(), entry); it != std::sregex_iterator(); ++it)
+    for (auto it = std::sregex_iterator(json.begin(), json.end(), entry);
+         it != std::sregex_iterator(); ++it)
         if ((*it)[1] == function)
             words += std::string((*it)[2]) + "\n";
     return words;
 }
 
 void expectStatuses(const std::string& json, const std::map<std::string, std::string>& expected,
-                    const std::string& others)
-{
+                    const std::string& others) {
     const auto found = statuses(json);
     for (const char* function : Functions) {
         ASSERT_TRUE(found.count(function)) << "no status for " << function << " in:\n" << json;
         const auto it = expected.find(function);
-        EXPECT_EQ(found.at(function), it == expected.end() ? others : it->second) << function << " in:\n" << json;
+        EXPECT_EQ(found.at(function), it == expected.end() ? others : it->second)
+            << function << " in:\n"
+            << json;
     }
 }
 
 // Runs check_exercise on a probe build of this build folder; returns its JSON result.
-std::string checkProbe(const std::string& probe, int expectedStatus)
-{
+std::string checkProbe(const std::string& probe, int expectedStatus) {
     TempDir dir;
     const std::string json = dir.path() + "/result.json";
     const Result r = run({BuildDir + "/check_exercise", "--probe", probe, "--quiet", "--json", json,
@@ -126,14 +123,15 @@ std::string checkProbe(const std::string& probe, int expectedStatus)
     EXPECT_EQ(r.status, expectedStatus) << r.out;
     const std::string junit = readFile(dir.path() + "/result.xml");
     EXPECT_NE(junit.find("<testsuites"), std::string::npos) << junit;
-    EXPECT_EQ(r.out.find("tarnik-probe"), std::string::npos) << "probe output in the messages:\n" << r.out;
+    EXPECT_EQ(r.out.find("tarnik-probe"), std::string::npos) << "probe output in the messages:\n"
+                                                             << r.out;
     return readFile(json);
 }
 
-std::string mainForm(bool starter)
-{
-    const Result r = run({"unifdef", starter ? "-DTARNIK_STARTER" : "-UTARNIK_STARTER", SourceDir + "/app/main.cpp"},
-                         "", 60);
+std::string mainForm(bool starter) {
+    const Result r = run(
+        {"unifdef", starter ? "-DTARNIK_STARTER" : "-UTARNIK_STARTER", SourceDir + "/app/main.cpp"},
+        "", 60);
     if (r.status != 1)  // 1: the output differs from the input, as it must
         throw std::runtime_error("unifdef failed:\n" + r.out);
     return r.out;
@@ -141,8 +139,7 @@ std::string mainForm(bool starter)
 
 // The text of a function definition, from its first line to the "}" that closes it at
 // the start of a line (the style of app/main.cpp).
-std::string definition(const std::string& source, const std::string& head)
-{
+std::string definition(const std::string& source, const std::string& head) {
     const size_t start = source.find("\n" + head);
     if (start == std::string::npos)
         throw std::runtime_error("no definition beginning \"" + head + "\"");
@@ -150,8 +147,7 @@ std::string definition(const std::string& source, const std::string& head)
     return source.substr(start + 1, end + 2 - (start + 1));
 }
 
-std::string normalized(const std::string& line, bool code)
-{
+std::string normalized(const std::string& line, bool code) {
     std::string in = code ? line.substr(0, line.find("//")) : line, out;
     for (char c : in) {
         const bool space = c == ' ' || c == '\t' || c == '\r';
@@ -164,19 +160,19 @@ std::string normalized(const std::string& line, bool code)
     return out;
 }
 
-std::string makeHandout(const TempDir& dir)
-{
+std::string makeHandout(const TempDir& dir) {
     const std::string handout = dir.path() + "/handout";
-    const Result r = run({SourceDir + "/scripts/handout", "--build-dir", BuildDir, handout}, "", BuildSeconds);
+    const Result r =
+        run({SourceDir + "/scripts/handout", "--build-dir", BuildDir, handout}, "", BuildSeconds);
     if (r.status != 0)
         throw std::runtime_error("scripts/handout failed:\n" + r.out);
     return handout;
 }
 
 // Runs a hand-out's own check as a student would; returns the exit status and the JSON.
-Result checkHandout(const std::string& handout, const std::string& json)
-{
-    const Result r = run({handout + "/scripts/check-exercise", "--json", json}, handout, BuildSeconds);
+Result checkHandout(const std::string& handout, const std::string& json) {
+    const Result r =
+        run({handout + "/scripts/check-exercise", "--json", json}, handout, BuildSeconds);
     std::cout << r.out;
     return r;
 }
@@ -187,26 +183,21 @@ struct Fault {
     const char* seen;      // words its failing cases say
 };
 
-void PrintTo(const Fault& fault, std::ostream* out)
-{
-    *out << fault.name;
-}
+void PrintTo(const Fault& fault, std::ostream* out) { *out << fault.name; }
 
 class FaultySolution : public testing::TestWithParam<Fault> {};
 
 }  // namespace
 
 // Every case passes on the full program, and the check says so with status 0.
-TEST(Kit, FullProgramPassesEveryCase)
-{
+TEST(Kit, FullProgramPassesEveryCase) {
     const std::string json = checkProbe("tarnik_probe", 0);
     expectStatuses(json, {}, "done");
     EXPECT_NE(json.find(R"("totals": {"points": 27, "max_points": 27)"), std::string::npos) << json;
 }
 
 // A faulty solution is blamed on its own function only, with words that say what it does.
-TEST_P(FaultySolution, IsBlamedOnItsOwnFunctionOnly)
-{
+TEST_P(FaultySolution, IsBlamedOnItsOwnFunctionOnly) {
     const Fault f = GetParam();
     const std::string json = checkProbe(std::string("kit_fault_") + f.name + "_probe", 1);
     expectStatuses(json, {{f.function, "wrong"}}, "done");
@@ -219,7 +210,8 @@ INSTANTIATE_TEST_SUITE_P(
                     Fault{"calcUVN-hard-coded", "calcUVN", "rows u = (1, 0, 0, 0), v = (0, 0.894"},
                     Fault{"keySpecial-world-axes", "keySpecial", "about the world's x axis"},
                     Fault{"keySpecial-no-redisplay", "keySpecial",
-                          "does not request a redisplay: no frame was drawn after it; the camera itself changed as expected"},
+                          "does not request a redisplay: no frame was drawn after it; the camera "
+                          "itself changed as expected"},
                     Fault{"tumble-crash", "tumble", "signal SIGABRT"},
                     Fault{"tumble-eye-stays", "tumble", "the eye did not move"},
                     Fault{"motion-nan", "motion", "the eye holding NaN"},
@@ -236,8 +228,7 @@ INSTANTIATE_TEST_SUITE_P(
 // The hand-out holds no solution in any form: no line of the five functions' full form in
 // any file, no computation of a camera in the kit, and recorded results that are numbers
 // only; its app/main.cpp is the starter form and speaks of the starter only.
-TEST(Kit, HandoutHoldsNoSolution)
-{
+TEST(Kit, HandoutHoldsNoSolution) {
     TempDir dir;
     const std::string handout = makeHandout(dir);
 
@@ -259,7 +250,8 @@ TEST(Kit, HandoutHoldsNoSolution)
 
     // The algebra's builders and products that compute a camera; the kit reads, compares
     // and describes numbers only.
-    static const std::regex computes(R"(\b(Rotate[XYZ]|Translate|Perspective|LookAt|cross|normalize|transpose)\s*\(|\bmat4\b\s*\(|\*\s*viewRotation|viewRotation\s*\*)");
+    static const std::regex computes(
+        R"(\b(Rotate[XYZ]|Translate|Perspective|LookAt|cross|normalize|transpose)\s*\(|\bmat4\b\s*\(|\*\s*viewRotation|viewRotation\s*\*)");
     int files = 0;
     for (const auto& entry : fs::recursive_directory_iterator(handout)) {
         if (!entry.is_regular_file() || entry.path().extension() == ".png")
@@ -273,9 +265,11 @@ TEST(Kit, HandoutHoldsNoSolution)
             ++number;
             const std::string normal = normalized(line, false);
             for (const std::string& solution : fullOnly)
-                EXPECT_EQ(normal.find(solution), std::string::npos) << path << ":" << number << " holds \"" << solution << "\"";
+                EXPECT_EQ(normal.find(solution), std::string::npos)
+                    << path << ":" << number << " holds \"" << solution << "\"";
             if (path.find("/kit/") != std::string::npos) {
-                EXPECT_FALSE(std::regex_search(line, computes)) << path << ":" << number << " computes: " << line;
+                EXPECT_FALSE(std::regex_search(line, computes))
+                    << path << ":" << number << " computes: " << line;
             }
         }
     }
@@ -290,8 +284,8 @@ TEST(Kit, HandoutHoldsNoSolution)
     for (std::string line; std::getline(recorded, line); ++lines) {
         ASSERT_TRUE(std::regex_match(line, dataLine)) << line;
         std::istringstream words(line);
-        static const std::set<std::string> keywords = {"case", "start", "expected", "starter", "eye",
-                                                       "viewRotation", "view", "none"};
+        static const std::set<std::string> keywords = {
+            "case", "start", "expected", "starter", "eye", "viewRotation", "view", "none"};
         std::string word;
         for (words >> word; line[0] != '#' && word != "case" && words >> word;) {
             if (!keywords.count(word)) {
@@ -315,8 +309,7 @@ TEST(Kit, HandoutHoldsNoSolution)
 // 1. A copy of it that brings its old build folder along, with every function completed,
 // is checked from its own sources (all done, status 0), not from the folder it was copied
 // from.
-TEST(Kit, UntouchedHandoutIsNotStartedAndACopiedCompletedOnePasses)
-{
+TEST(Kit, UntouchedHandoutIsNotStartedAndACopiedCompletedOnePasses) {
     TempDir dir;
     const std::string handout = makeHandout(dir);
     Result r = checkHandout(handout, dir.path() + "/untouched.json");
@@ -328,7 +321,8 @@ TEST(Kit, UntouchedHandoutIsNotStartedAndACopiedCompletedOnePasses)
     fs::copy(handout, copy, fs::copy_options::recursive);
     std::string source = readFile(copy + "/app/main.cpp");
     const std::string full = mainForm(false);
-    for (const char* head : {"void calcUVN(", "void keySpecial(", "void tumble(", "void display(", "void motion("}) {
+    for (const char* head :
+         {"void calcUVN(", "void keySpecial(", "void tumble(", "void display(", "void motion("}) {
         const std::string empty = definition(source, head);
         source.replace(source.find(empty), empty.size(), definition(full, head));
     }
@@ -336,12 +330,12 @@ TEST(Kit, UntouchedHandoutIsNotStartedAndACopiedCompletedOnePasses)
     r = checkHandout(copy, dir.path() + "/completed.json");
     EXPECT_EQ(r.status, 0);
     expectStatuses(readFile(dir.path() + "/completed.json"), {}, "done");
-    EXPECT_NE(r.out.find("not from this tree"), std::string::npos) << "the copied build folder was used as it was";
+    EXPECT_NE(r.out.find("not from this tree"), std::string::npos)
+        << "the copied build folder was used as it was";
 }
 
 // In a plain build of the hand-out, ctest passes: no test needs the full program.
-TEST(Kit, HandoutsOwnTestsPass)
-{
+TEST(Kit, HandoutsOwnTestsPass) {
     TempDir dir;
     const std::string handout = makeHandout(dir);
     const std::string build = dir.path() + "/build";
@@ -356,8 +350,7 @@ TEST(Kit, HandoutsOwnTestsPass)
 // A folder of submissions is checked in one fresh build folder with this tree's checker:
 // one row per student in the summary table, a JSON result each, and a submission that
 // does not build says so.
-TEST(Kit, FolderOfSubmissionsGivesASummaryTable)
-{
+TEST(Kit, FolderOfSubmissionsGivesASummaryTable) {
     TempDir dir;
     const std::string in = dir.path() + "/submissions";
     fs::create_directories(in + "/ada/app");
@@ -367,12 +360,14 @@ TEST(Kit, FolderOfSubmissionsGivesASummaryTable)
     fs::create_directories(in + "/ada/kit");
     writeFile(in + "/ada/kit/CheckExercise.cpp", "int main() { return 0; }\n");
     const std::string results = dir.path() + "/results";
-    const Result r = run({SourceDir + "/scripts/check-exercise", "--submissions", in, "--results", results}, "",
-                         BuildSeconds);
+    const Result r =
+        run({SourceDir + "/scripts/check-exercise", "--submissions", in, "--results", results}, "",
+            BuildSeconds);
     std::cout << r.out;
     EXPECT_EQ(r.status, 1) << r.out;
     const std::string table = readFile(results + "/summary.txt");
-    EXPECT_TRUE(std::regex_search(table, std::regex(R"(ada +5/5 +3/10 x +5/5 +4/4 +3/3 +20/27)"))) << table;
+    EXPECT_TRUE(std::regex_search(table, std::regex(R"(ada +5/5 +3/10 x +5/5 +4/4 +3/3 +20/27)")))
+        << table;
     EXPECT_TRUE(std::regex_search(table, std::regex(R"(bob +0/5 x .*does not build)"))) << table;
     expectStatuses(readFile(results + "/ada.json"), {{"keySpecial", "wrong"}}, "done");
     EXPECT_NE(readFile(results + "/bob.json").find(R"("built": false)"), std::string::npos);

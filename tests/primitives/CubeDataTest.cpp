@@ -13,7 +13,7 @@ namespace {
 
 // The corners of the unit cube in the numbering both cubes use.
 vec4 corner(int index, float v) {
-    const float table[8][3] = {{-v, -v, v}, {-v, v, v}, {v, v, v}, {v, -v, v},
+    const float table[8][3] = {{-v, -v, v},  {-v, v, v},  {v, v, v},  {v, -v, v},
                                {-v, -v, -v}, {-v, v, -v}, {v, v, -v}, {v, -v, -v}};
     return vec4(table[index][0], table[index][1], table[index][2], 1.0);
 }
@@ -25,8 +25,8 @@ struct Face {
     vec4 color;   // of the solid cube
 };
 const Face faces[6] = {
-    {"z = +0.5", vec4(0, 0, 1, 0), rgba::yellow}, {"x = +0.5", vec4(1, 0, 0, 0), rgba::red},
-    {"y = -0.5", vec4(0, -1, 0, 0), rgba::green}, {"y = +0.5", vec4(0, 1, 0, 0), rgba::blue},
+    {"z = +0.5", vec4(0, 0, 1, 0), rgba::yellow},   {"x = +0.5", vec4(1, 0, 0, 0), rgba::red},
+    {"y = -0.5", vec4(0, -1, 0, 0), rgba::green},   {"y = +0.5", vec4(0, 1, 0, 0), rgba::blue},
     {"z = -0.5", vec4(0, 0, -1, 0), rgba::magenta}, {"x = -0.5", vec4(-1, 0, 0, 0), rgba::white},
 };
 

@@ -87,8 +87,8 @@ TEST(CylinderData, OneSliceIsFourVerticesAtAngleZero) {
 // yellow and blue with the angle index, bottoms are red.
 TEST(CylinderData, WallMatchesTheRimFormulaExactly) {
     for (const Size& t : tubes) {
-        SCOPED_TRACE(testing::Message() << "Cylinder(" << t.slices << ", " << t.radius << ", "
-                                        << t.height << ")");
+        SCOPED_TRACE(testing::Message()
+                     << "Cylinder(" << t.slices << ", " << t.radius << ", " << t.height << ")");
         Cylinder c(t.slices, t.radius, t.height);
         ASSERT_EQ(c.numVertices, 2 * (t.slices + 1));
         std::vector<vec4> points, colors;
@@ -108,8 +108,8 @@ TEST(CylinderData, WallMatchesTheRimFormulaExactly) {
 // and parallel to the point's (x, z), within float rounding (1e-6).
 TEST(CylinderData, EveryNormalIsTheUnitRadialDirectionWithWOne) {
     for (const Size& t : tubes) {
-        SCOPED_TRACE(testing::Message() << "Cylinder(" << t.slices << ", " << t.radius << ", "
-                                        << t.height << ")");
+        SCOPED_TRACE(testing::Message()
+                     << "Cylinder(" << t.slices << ", " << t.radius << ", " << t.height << ")");
         Cylinder c(t.slices, t.radius, t.height);
         for (int i = 0; i < c.numVertices; ++i) {
             const vec4& n = c.normals[i];
@@ -129,10 +129,10 @@ TEST(WireCylinderData, LibraryOutlineEdgeCases) {
     WireCylinder w(36, 0.5, 1.0);
     EXPECT_EQ(w.numVertices, 216);
     EXPECT_PRED_FORMAT2(sameVec4, w.points[0], vec4(0.501f, 0.5f, 0.001f, 1));
-    EXPECT_PRED_FORMAT3(nearVec4, w.points[1],
-                        vec4(0.5 * std::cos(10 * Degree) + Offset, 0.5,
-                             0.5 * std::sin(10 * Degree) + Offset, 1),
-                        1e-7);
+    EXPECT_PRED_FORMAT3(
+        nearVec4, w.points[1],
+        vec4(0.5 * std::cos(10 * Degree) + Offset, 0.5, 0.5 * std::sin(10 * Degree) + Offset, 1),
+        1e-7);
     EXPECT_PRED_FORMAT2(sameVec4, w.points[4], vec4(0.501f, 0.5f, 0.001f, 1));
     EXPECT_PRED_FORMAT2(sameVec4, w.points[5], vec4(0.501f, -0.5f, 0.001f, 1));
     // The last step (angle index 35) closes both rims on angle index 0.
@@ -147,8 +147,8 @@ TEST(WireCylinderData, LibraryOutlineEdgeCases) {
 TEST(WireCylinderData, OutlineMatchesTheRimFormulaExactly) {
     const Size outlines[] = {{36, 0.5f, 1.0f}, {7, 1.3f, 3.0f}, {1, 1.0f, 2.0f}, {0, 1.0f, 1.0f}};
     for (const Size& t : outlines) {
-        SCOPED_TRACE(testing::Message() << "WireCylinder(" << t.slices << ", " << t.radius << ", "
-                                        << t.height << ")");
+        SCOPED_TRACE(testing::Message()
+                     << "WireCylinder(" << t.slices << ", " << t.radius << ", " << t.height << ")");
         WireCylinder w(t.slices, t.radius, t.height);
         ASSERT_EQ(w.numVertices, 6 * t.slices);
         std::vector<vec4> points;
@@ -178,8 +178,7 @@ TEST(DiskData, LibraryDiskEdgeCases) {
     EXPECT_PRED_FORMAT2(sameVec4, d.points[1], vec4(0.5, 0, 0, 1));
     EXPECT_PRED_FORMAT2(sameVec4, d.colors[1], rgba::magenta);
     EXPECT_PRED_FORMAT3(nearVec4, d.points[2],
-                        vec4(0.5 * std::cos(20 * Degree), 0, 0.5 * std::sin(20 * Degree), 1),
-                        1e-7);
+                        vec4(0.5 * std::cos(20 * Degree), 0, 0.5 * std::sin(20 * Degree), 1), 1e-7);
     EXPECT_PRED_FORMAT2(sameVec4, d.colors[2], rgba::violet);
     EXPECT_PRED_FORMAT2(sameVec4, d.colors[18], rgba::violet);  // 340 degrees
     EXPECT_PRED_FORMAT2(sameVec4, d.points[19], vec4(0.5, 0, 0, 1));
@@ -226,10 +225,10 @@ TEST(WireDiskData, LibraryOutlineEdgeCases) {
     EXPECT_EQ(w.numVertices, 72);
     EXPECT_EQ(w.normals, nullptr);
     EXPECT_PRED_FORMAT2(sameVec4, w.points[0], vec4(0.501f, 0, 0.001f, 1));
-    EXPECT_PRED_FORMAT3(nearVec4, w.points[1],
-                        vec4(0.5 * std::cos(20 * Degree) + Offset, 0,
-                             0.5 * std::sin(20 * Degree) + Offset, 1),
-                        1e-7);
+    EXPECT_PRED_FORMAT3(
+        nearVec4, w.points[1],
+        vec4(0.5 * std::cos(20 * Degree) + Offset, 0, 0.5 * std::sin(20 * Degree) + Offset, 1),
+        1e-7);
     EXPECT_PRED_FORMAT2(sameVec4, w.points[35], w.points[0]);  // the rim closes
     EXPECT_PRED_FORMAT2(sameVec4, w.points[36], w.points[0]);  // the first spoke
     for (int i = 37; i < 72; i += 2) {

@@ -36,8 +36,7 @@ vec4 surfacePoint(float r, float t) {
 std::array<vec4, 4> cellCorners(int ri, int ti, int rDivisions, int tDivisions) {
     const float r0 = gridR(ri, rDivisions), r1 = gridR(ri + 1, rDivisions);
     const float t0 = gridT(ti, tDivisions), t1 = gridT(ti + 1, tDivisions);
-    return {surfacePoint(r0, t0), surfacePoint(r1, t0), surfacePoint(r1, t1),
-            surfacePoint(r0, t1)};
+    return {surfacePoint(r0, t0), surfacePoint(r1, t0), surfacePoint(r1, t1), surfacePoint(r0, t1)};
 }
 
 struct Grid {
@@ -89,8 +88,8 @@ TEST(SteinerData, LibrarySurfaceEdgeCases) {
 // is (v0, v2, v1), (v0, v3, v2) in yellow when ri + ti is even, else red.
 TEST(SteinerData, CellsMatchTheSurfaceMapExactly) {
     for (const Grid& g : grids) {
-        SCOPED_TRACE(testing::Message() << "Steiner(" << g.rDivisions << ", " << g.tDivisions
-                                        << ")");
+        SCOPED_TRACE(testing::Message()
+                     << "Steiner(" << g.rDivisions << ", " << g.tDivisions << ")");
         Steiner s(g.rDivisions, g.tDivisions);
         ASSERT_EQ(s.numVertices, 6 * g.rDivisions * g.tDivisions);
         std::vector<vec4> points, colors;
@@ -135,9 +134,13 @@ TEST(WireSteinerData, LibraryGridEdgeCases) {
     // Cell (0, 0): v0, v1, v1, v2, v2, v3, v3, v0 with v0 = v3 = the origin.
     const float dr = 0.05f, dt = float(2 * 3.14159265358979323846 / 20);
     const vec4 expected[8] = {origin,
-                              surfacePoint(dr, 0), surfacePoint(dr, 0),
-                              surfacePoint(dr, dt), surfacePoint(dr, dt),
-                              origin, origin, origin};
+                              surfacePoint(dr, 0),
+                              surfacePoint(dr, 0),
+                              surfacePoint(dr, dt),
+                              surfacePoint(dr, dt),
+                              origin,
+                              origin,
+                              origin};
     EXPECT_TRUE(sameVertices(w.points, expected, 8));
     EXPECT_PRED_FORMAT3(nearVec4, w.points[1], vec4(0, 0, 0.0499375, 1), 1e-7);
     for (int ti = 0; ti < 20; ++ti) {
@@ -157,8 +160,8 @@ TEST(WireSteinerData, LibraryGridEdgeCases) {
 // Each cell's four edges in order round the cell, all black.
 TEST(WireSteinerData, CellsMatchTheSurfaceMapExactly) {
     for (const Grid& g : grids) {
-        SCOPED_TRACE(testing::Message() << "WireSteiner(" << g.rDivisions << ", " << g.tDivisions
-                                        << ")");
+        SCOPED_TRACE(testing::Message()
+                     << "WireSteiner(" << g.rDivisions << ", " << g.tDivisions << ")");
         WireSteiner w(g.rDivisions, g.tDivisions);
         ASSERT_EQ(w.numVertices, 8 * g.rDivisions * g.tDivisions);
         std::vector<vec4> points;

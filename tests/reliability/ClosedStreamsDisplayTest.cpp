@@ -61,7 +61,8 @@ std::string closing(const std::vector<int>& descriptors) {
 // "socket:[1234]".
 std::string openedAs(pid_t pid, int fd) {
     std::error_code error;
-    const fs::path target = fs::read_symlink("/proc/" + std::to_string(pid) + "/fd/" + std::to_string(fd), error);
+    const fs::path target =
+        fs::read_symlink("/proc/" + std::to_string(pid) + "/fd/" + std::to_string(fd), error);
     return error ? "(closed)" : target.string();
 }
 
@@ -103,7 +104,8 @@ public:
     std::vector<std::string> filesWithTheControls() const {
         std::vector<std::string> found;
         for (const fs::directory_entry& entry : fs::recursive_directory_iterator(path_)) {
-            if (entry.is_regular_file() && readFile(entry.path()).find(ControlsHeading) != std::string::npos) {
+            if (entry.is_regular_file() &&
+                readFile(entry.path()).find(ControlsHeading) != std::string::npos) {
                 found.push_back(entry.path().string());
             }
         }
@@ -167,8 +169,11 @@ TEST_P(ClosedStreamsDisplay, RunsLikeANormalRunAndWritesNothingElsewhere) {
         }
         EXPECT_EQ(status, 1) << "-1 means it still ran after " << Timeout << " s";
     }
-    EXPECT_EQ(folder.filesWithTheControls(), std::vector<std::string>()) << joined(folder.filesWithTheControls());
+    EXPECT_EQ(folder.filesWithTheControls(), std::vector<std::string>())
+        << joined(folder.filesWithTheControls());
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ClosedStreamsDisplay, ::testing::ValuesIn(Cases),
-                         [](const ::testing::TestParamInfo<ClosedCase>& info) { return info.param.name; });
+                         [](const ::testing::TestParamInfo<ClosedCase>& info) {
+                             return info.param.name;
+                         });

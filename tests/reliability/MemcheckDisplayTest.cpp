@@ -34,7 +34,8 @@
 #include <unistd.h>
 
 #ifndef TARNIK_VALGRIND_SUPPRESSIONS
-#error "TARNIK_VALGRIND_SUPPRESSIONS must name valgrind.supp (tests/reliability/CMakeLists.txt sets it)"
+#error \
+    "TARNIK_VALGRIND_SUPPRESSIONS must name valgrind.supp (tests/reliability/CMakeLists.txt sets it)"
 #endif
 
 namespace {
@@ -100,18 +101,12 @@ TEST(MemcheckDisplay, ScriptedSessionHasNoErrorAndNoDefiniteLeak) {
         ::testing::TempDir() + "tarnik-memcheck-" + std::to_string(getpid()) + ".log";
     VirtualDisplay display;
     TarnikOptions options;
-    options.wrapper = {"valgrind",
-                       "--tool=memcheck",
-                       "--error-exitcode=99",
-                       "--leak-check=full",
-                       "--show-leak-kinds=definite",
-                       "--errors-for-leak-kinds=definite",
+    options.wrapper = {"valgrind", "--tool=memcheck", "--error-exitcode=99", "--leak-check=full",
+                       "--show-leak-kinds=definite", "--errors-for-leak-kinds=definite",
                        // Name the driver's frames even after it is unloaded at exit,
                        // so that its leaks can be suppressed by library.
-                       "--keep-debuginfo=yes",
-                       "--num-callers=40",
-                       "--suppressions=" TARNIK_VALGRIND_SUPPRESSIONS,
-                       "--log-file=" + log};
+                       "--keep-debuginfo=yes", "--num-callers=40",
+                       "--suppressions=" TARNIK_VALGRIND_SUPPRESSIONS, "--log-file=" + log};
     options.timeout = 180;  // start-up alone takes several seconds under valgrind
     TarnikApp app("tarnik", options);
     const int status = scriptedSession(app);

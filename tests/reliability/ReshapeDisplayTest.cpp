@@ -24,7 +24,6 @@
 #include <string>
 #include <unistd.h>
 
-
 namespace {
 
 // The application in this process, started once (freeglut cannot be
@@ -134,7 +133,8 @@ TEST_P(ReshapeDisplay, FrameAtZeroSizeRaisesNoErrorAndLeavesNothingBehind) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, ReshapeDisplay,
-                         ::testing::Values(ZeroSize{"HeightZero", 512, 0}, ZeroSize{"WidthZero", 0, 512},
+                         ::testing::Values(ZeroSize{"HeightZero", 512, 0},
+                                           ZeroSize{"WidthZero", 0, 512},
                                            ZeroSize{"BothZero", 0, 0}, ZeroSize{"OneByZero", 1, 0}),
                          [](const ::testing::TestParamInfo<ZeroSize>& info) {
                              return std::string(info.param.name);

@@ -48,12 +48,32 @@ struct Key {
     int weight;
 };
 const Key Keys[] = {
-    {"Up", 4}, {"Down", 4}, {"Left", 4}, {"Right", 4}, {"Insert", 4}, {"Prior", 4},
-    {"Home", 3}, {"End", 3}, {"f", 3}, {"b", 3}, {"t", 2}, {"r", 1},
+    {"Up", 4},
+    {"Down", 4},
+    {"Left", 4},
+    {"Right", 4},
+    {"Insert", 4},
+    {"Prior", 4},
+    {"Home", 3},
+    {"End", 3},
+    {"f", 3},
+    {"b", 3},
+    {"t", 2},
+    {"r", 1},
     // Keys that only redraw: Page Down, function keys, other characters,
     // the upper-case twins of the command letters.
-    {"Next", 1}, {"F1", 1}, {"F12", 1}, {"a", 1}, {"z", 1}, {"1", 1}, {"space", 1},
-    {"Delete", 1}, {"F", 1}, {"B", 1}, {"R", 1}, {"T", 1},
+    {"Next", 1},
+    {"F1", 1},
+    {"F12", 1},
+    {"a", 1},
+    {"z", 1},
+    {"1", 1},
+    {"space", 1},
+    {"Delete", 1},
+    {"F", 1},
+    {"B", 1},
+    {"R", 1},
+    {"T", 1},
 };
 
 // Buttons 4 and 5 are the wheel, 6 and 7 the sideways wheel, 8 and 9 back
@@ -132,7 +152,8 @@ private:
         app_.x().buttonUp(button);
         ++ignoredClicks;
         if (x >= 0 && pick(8) == 0) {
-            EXPECT_EQ(app_.framesDuring(0.05), 0) << "a click of button " << button << " drew a frame";
+            EXPECT_EQ(app_.framesDuring(0.05), 0)
+                << "a click of button " << button << " drew a frame";
         }
     }
 
@@ -166,8 +187,8 @@ TEST(SoakDisplay, RandomKeysAndDragsKeepItDrawingAndRRestoresTheStart) {
         ++sent;
     }
     ASSERT_FALSE(::testing::Test::HasFatalFailure());
-    std::printf("soak (seed %u): %d events: %d keys, %d drags (%d steps), %d ignored clicks\n", Seed,
-                sent, soak.keys, soak.drags, soak.dragSteps, soak.ignoredClicks);
+    std::printf("soak (seed %u): %d events: %d keys, %d drags (%d steps), %d ignored clicks\n",
+                Seed, sent, soak.keys, soak.drags, soak.dragSteps, soak.ignoredClicks);
     ASSERT_TRUE(app.running());
     if (!soak.tumblePointAhead) {
         soak.press("t");
@@ -216,9 +237,9 @@ TEST(SoakDisplay, IgnoredButtonsChangeNothingEvenInTheMiddleOfADrag) {
         for (int clicked = FirstIgnoredButton; clicked <= LastIgnoredButton; ++clicked) {
             SCOPED_TRACE("drag with button " + std::to_string(dragButton) + ", clicks of button " +
                          std::to_string(clicked));
-            EXPECT_TRUE(samePicture(dragWithClicks(dragButton, clicked), plain,
-                                    "drag" + std::to_string(dragButton) + "-click" +
-                                        std::to_string(clicked)));
+            EXPECT_TRUE(samePicture(
+                dragWithClicks(dragButton, clicked), plain,
+                "drag" + std::to_string(dragButton) + "-click" + std::to_string(clicked)));
         }
     }
     EXPECT_EQ(app.quit("q"), 0);

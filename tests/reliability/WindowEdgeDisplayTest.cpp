@@ -32,7 +32,8 @@ const Pixel White{255, 255, 255};
 // one direction (dx, dy), starting at the centre pixel.
 int whiteRun(const Image& picture, int dx, int dy) {
     int x = picture.width / 2, y = picture.height / 2, n = 0;
-    while (x >= 0 && y >= 0 && x < picture.width && y < picture.height && picture.at(x, y) == White) {
+    while (x >= 0 && y >= 0 && x < picture.width && y < picture.height &&
+           picture.at(x, y) == White) {
         ++n;
         x += dx;
         y += dy;

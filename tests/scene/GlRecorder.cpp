@@ -64,11 +64,16 @@ std::string floatsText(const std::vector<GLfloat>& values) {
 
 std::string modeText(GLenum mode) {
     switch (mode) {
-        case GL_TRIANGLES: return "GL_TRIANGLES";
-        case GL_TRIANGLE_STRIP: return "GL_TRIANGLE_STRIP";
-        case GL_TRIANGLE_FAN: return "GL_TRIANGLE_FAN";
-        case GL_LINES: return "GL_LINES";
-        default: return std::to_string(mode);
+        case GL_TRIANGLES:
+            return "GL_TRIANGLES";
+        case GL_TRIANGLE_STRIP:
+            return "GL_TRIANGLE_STRIP";
+        case GL_TRIANGLE_FAN:
+            return "GL_TRIANGLE_FAN";
+        case GL_LINES:
+            return "GL_LINES";
+        default:
+            return std::to_string(mode);
     }
 }
 
@@ -110,9 +115,8 @@ std::string RecordedCall::text() const {
             return "glUniform4fv(" + std::to_string(location) + ", " + std::to_string(count) +
                    ", " + floatsText(values) + ")";
         case UniformMatrix4fv:
-            return "glUniformMatrix4fv(" + std::to_string(location) + ", " +
-                   std::to_string(count) + ", " + (transpose ? "GL_TRUE" : "GL_FALSE") + ", " +
-                   floatsText(values) + ")";
+            return "glUniformMatrix4fv(" + std::to_string(location) + ", " + std::to_string(count) +
+                   ", " + (transpose ? "GL_TRUE" : "GL_FALSE") + ", " + floatsText(values) + ")";
         case GenVertexArrays: {
             std::string list;
             for (GLuint name : names) {
@@ -120,8 +124,10 @@ std::string RecordedCall::text() const {
             }
             return "glGenVertexArrays(" + std::to_string(names.size()) + ") -> {" + list + "}";
         }
-        case BindVertexArray: return bindVertexArrayText(names.at(0));
-        case DrawArrays: return drawArraysText(mode, first, count);
+        case BindVertexArray:
+            return bindVertexArrayText(names.at(0));
+        case DrawArrays:
+            return drawArraysText(mode, first, count);
     }
     return "?";
 }

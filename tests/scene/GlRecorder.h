@@ -29,13 +29,13 @@ struct RecordedCall {
     explicit RecordedCall(Kind k) : kind(k) {}
 
     Kind kind;
-    GLint location = -1;            // the uniform calls
-    GLsizei count = 0;              // uniform calls: count; glDrawArrays: count
+    GLint location = -1;             // the uniform calls
+    GLsizei count = 0;               // uniform calls: count; glDrawArrays: count
     GLboolean transpose = GL_FALSE;  // glUniformMatrix4fv
-    std::vector<GLfloat> values;    // the uniform calls: count * 4 or count * 16 floats
-    std::vector<GLuint> names;      // glGenVertexArrays: the new names; glBindVertexArray: one
-    GLenum mode = 0;                // glDrawArrays
-    GLint first = 0;                // glDrawArrays
+    std::vector<GLfloat> values;     // the uniform calls: count * 4 or count * 16 floats
+    std::vector<GLuint> names;       // glGenVertexArrays: the new names; glBindVertexArray: one
+    GLenum mode = 0;                 // glDrawArrays
+    GLint first = 0;                 // glDrawArrays
 
     std::string text() const;
 };

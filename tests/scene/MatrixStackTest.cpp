@@ -54,8 +54,8 @@ TEST(MatrixStack, PopsInReverseOrderOfPushesWithTheValuesAtPushTime) {
 TEST(MatrixStack, LoadIdentityLeavesDepthOne) {
     struct Start {
         const char* name;
-        int pops;                 // taken off the new stack first
-        std::vector<mat4> pushes; // then put on
+        int pops;                  // taken off the new stack first
+        std::vector<mat4> pushes;  // then put on
     };
     const Start starts[] = {
         {"empty", 1, {}},

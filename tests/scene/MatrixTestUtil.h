@@ -37,14 +37,14 @@ inline ::testing::AssertionResult sameBits(const char* actualExpr, const char* e
     if (std::memcmp(a, b, 16 * sizeof(GLfloat)) == 0) {
         return ::testing::AssertionSuccess();
     }
-    return ::testing::AssertionFailure() << actualExpr << " is " << text(actual)
-                                         << ", not bit for bit " << expectedExpr << " = "
-                                         << text(expected);
+    return ::testing::AssertionFailure()
+           << actualExpr << " is " << text(actual) << ", not bit for bit " << expectedExpr << " = "
+           << text(expected);
 }
 
 inline ::testing::AssertionResult nearMatrix(const char* actualExpr, const char* expectedExpr,
-                                             const char*, const mat4& actual,
-                                             const mat4& expected, double tolerance) {
+                                             const char*, const mat4& actual, const mat4& expected,
+                                             double tolerance) {
     for (int i = 0; i < 4; ++i) {
         for (int j = 0; j < 4; ++j) {
             if (!(std::fabs(double(actual[i][j]) - double(expected[i][j])) <= tolerance)) {

@@ -112,9 +112,9 @@ TEST_F(ShapesOnDisplay, DrawsTheSolidInItsColorThenTheWireInBlack) {
         GlRecorder recorder;
         (shapes.*c.draw)(c.color);
         const std::vector<std::string> expected = {
-            uniform4fvText(model_color, c.color), bindVertexArrayText(c.solid),
-            drawArraysText(c.mode, 0, c.count),   bindVertexArrayText(0),
-            uniform4fvText(model_color, opaqueBlack),   bindVertexArrayText(c.wire),
+            uniform4fvText(model_color, c.color),     bindVertexArrayText(c.solid),
+            drawArraysText(c.mode, 0, c.count),       bindVertexArrayText(0),
+            uniform4fvText(model_color, opaqueBlack), bindVertexArrayText(c.wire),
             drawArraysText(GL_LINES, 0, c.wireCount), bindVertexArrayText(0)};
         EXPECT_EQ(recorder.texts(), expected);
         EXPECT_TRUE(same(uniformValue(model_color), opaqueBlack));
@@ -154,7 +154,9 @@ std::vector<Draw> drawCar(Car& car, mat4& mv, int* uploads = nullptr) {
     int matrices = 0;
     for (const RecordedCall& call : recorder.calls()) {
         switch (call.kind) {
-            case RecordedCall::BindVertexArray: state.vao = call.names[0]; break;
+            case RecordedCall::BindVertexArray:
+                state.vao = call.names[0];
+                break;
             case RecordedCall::Uniform4fv:
                 EXPECT_EQ(call.location, GLint(model_color));
                 state.color = vec4(call.values[0], call.values[1], call.values[2], call.values[3]);
@@ -168,7 +170,9 @@ std::vector<Draw> drawCar(Car& car, mat4& mv, int* uploads = nullptr) {
                 }
                 matrices++;
                 break;
-            case RecordedCall::DrawArrays: draws.push_back(state); break;
+            case RecordedCall::DrawArrays:
+                draws.push_back(state);
+                break;
             case RecordedCall::GenVertexArrays:
                 ADD_FAILURE() << "drawCar made a vertex array";
                 break;

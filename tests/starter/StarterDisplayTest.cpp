@@ -74,7 +74,8 @@ double maxDifference(const Matrix& a, const Matrix& b) {
 std::string show(const Matrix& m) {
     std::ostringstream out;
     for (int i = 0; i < 4; ++i)
-        out << "\n  " << m[4 * i] << " " << m[4 * i + 1] << " " << m[4 * i + 2] << " " << m[4 * i + 3];
+        out << "\n  " << m[4 * i] << " " << m[4 * i + 1] << " " << m[4 * i + 2] << " "
+            << m[4 * i + 3];
     return out.str();
 }
 
@@ -99,7 +100,7 @@ int uniformLocation(const GlTrace& trace, const std::string& uniform) {
 }
 
 struct Uploads {
-    std::vector<Matrix> modelView;   // in upload order
+    std::vector<Matrix> modelView;  // in upload order
     std::vector<Matrix> projection;
 };
 
@@ -131,7 +132,8 @@ const size_t BodyModel = 4;  // among the own matrices: the base (identity), 3 r
 
 std::vector<Matrix> ownMatrices(const Uploads& u) {
     if (u.modelView.size() <= MarkerUploads + BodyModel)
-        throw std::runtime_error("a frame with only " + std::to_string(u.modelView.size()) + " model_view uploads");
+        throw std::runtime_error("a frame with only " + std::to_string(u.modelView.size()) +
+                                 " model_view uploads");
     const Matrix unview = rigidInverse(u.modelView[MarkerUploads]);
     std::vector<Matrix> own;
     for (size_t i = MarkerUploads; i < u.modelView.size(); ++i)
@@ -141,15 +143,18 @@ std::vector<Matrix> ownMatrices(const Uploads& u) {
 
 // Whether both frames show the same models in the same places; reports the first that
 // differs.
-bool sameModels(const std::vector<Matrix>& starter, const std::vector<Matrix>& tarnik, const std::string& when) {
+bool sameModels(const std::vector<Matrix>& starter, const std::vector<Matrix>& tarnik,
+                const std::string& when) {
     if (starter.size() != tarnik.size()) {
-        ADD_FAILURE() << when << ": " << starter.size() << " models in tarnik_start, " << tarnik.size() << " in tarnik";
+        ADD_FAILURE() << when << ": " << starter.size() << " models in tarnik_start, "
+                      << tarnik.size() << " in tarnik";
         return false;
     }
     for (size_t i = 0; i < starter.size(); ++i)
         if (maxDifference(starter[i], tarnik[i]) > ModelTolerance) {
-            ADD_FAILURE() << when << ", model " << i << " differs by " << maxDifference(starter[i], tarnik[i])
-                          << ": tarnik_start" << show(starter[i]) << "\ntarnik" << show(tarnik[i]);
+            ADD_FAILURE() << when << ", model " << i << " differs by "
+                          << maxDifference(starter[i], tarnik[i]) << ": tarnik_start"
+                          << show(starter[i]) << "\ntarnik" << show(tarnik[i]);
             return false;
         }
     return true;
@@ -191,7 +196,8 @@ class TempFile {
 public:
     explicit TempFile(const std::string& name) {
         const char* dir = std::getenv("TMPDIR");
-        path_ = std::string(dir && *dir ? dir : "/tmp") + "/tarnik-starter-" + std::to_string(getpid()) + "-" + name;
+        path_ = std::string(dir && *dir ? dir : "/tmp") + "/tarnik-starter-" +
+                std::to_string(getpid()) + "-" + name;
         std::remove(path_.c_str());
     }
     ~TempFile() { std::remove(path_.c_str()); }
@@ -220,16 +226,17 @@ GlTrace record(const std::string& program, const std::function<void(TarnikApp&)>
         drive(app);
         const int status = app.quit("q");
         if (status != 0)
-            throw std::runtime_error(program + " exited with status " + std::to_string(status) + ":\n" + app.stderrText());
+            throw std::runtime_error(program + " exited with status " + std::to_string(status) +
+                                     ":\n" + app.stderrText());
     }
     return GlTrace(trace.path());
 }
 
 const Pixel Background{128, 128, 128};  // the clear colour 0.5 grey, as 8-bit values
 const Pixel White{255, 255, 255};
-const Pixel Brown{153, 102, 76};        // the slab, (0.6, 0.4, 0.3)
-const Pixel Blue{0, 0, 255};            // the car body
-const Pixel LightBlue{128, 128, 255};   // the upper box, (0.5, 0.5, 1)
+const Pixel Brown{153, 102, 76};       // the slab, (0.6, 0.4, 0.3)
+const Pixel Blue{0, 0, 255};           // the car body
+const Pixel LightBlue{128, 128, 255};  // the upper box, (0.5, 0.5, 1)
 const Pixel Green{0, 255, 0};
 const Pixel Red{255, 0, 0};
 
@@ -268,7 +275,8 @@ TEST(StarterDisplay, FirstFrameDrawsTheWorldThroughTheMarkerMatrix) {
 
     // And the car stands at the origin: its body is the unit cube raised by 2 and
     // stretched to 10 x 2 x 4.
-    EXPECT_LE(maxDifference(ownMatrices(starter)[BodyModel], product(translation(0, 2, 0), scaling(10, 2, 4))),
+    EXPECT_LE(maxDifference(ownMatrices(starter)[BodyModel],
+                            product(translation(0, 2, 0), scaling(10, 2, 4))),
               ModelTolerance);
 }
 
@@ -368,9 +376,12 @@ TEST(StarterDisplay, FAndBDriveTheCarAsInTarnikAndRPutsItBack) {
         for (int i = 1; i <= p.times && same; ++i, ++s, ++t) {
             const std::string when = std::string(p.key) + " press " + std::to_string(i);
             xLoc = p.key[0] == 'r' ? 0 : xLoc + (p.key[0] == 'f' ? -CarStep : CarStep);
-            const std::vector<Matrix> starterModels = ownMatrices(uploads(starterTrace, starterFrames[s]));
-            same = sameModels(starterModels, ownMatrices(uploads(tarnikTrace, tarnikFrames[t])), when);
-            EXPECT_NEAR(starterModels[BodyModel][3], xLoc, ModelTolerance) << when << ": the body's x";
+            const std::vector<Matrix> starterModels =
+                ownMatrices(uploads(starterTrace, starterFrames[s]));
+            same =
+                sameModels(starterModels, ownMatrices(uploads(tarnikTrace, tarnikFrames[t])), when);
+            EXPECT_NEAR(starterModels[BodyModel][3], xLoc, ModelTolerance)
+                << when << ": the body's x";
             if (p.key[0] == 'r')
                 afterReset = s;
         }
@@ -378,7 +389,9 @@ TEST(StarterDisplay, FAndBDriveTheCarAsInTarnikAndRPutsItBack) {
 
     // The frame after r draws with exactly the calls of the first frame.
     ASSERT_GT(afterReset, 0u);
-    EXPECT_EQ(firstDifference(drawingCalls(starterFrames[afterReset]), drawingCalls(starterFrames.front())), "");
+    EXPECT_EQ(firstDifference(drawingCalls(starterFrames[afterReset]),
+                              drawingCalls(starterFrames.front())),
+              "");
     // In pictures: driving moved the car, r put it back, driving again moves it again.
     ASSERT_EQ(starterShots.size(), std::size(presses) + 1);
     EXPECT_GT(starterShots[1].countDifferent(starterShots[0]), 0) << "after f";

@@ -11,8 +11,7 @@ namespace {
 
 // Splits s at the commas that are not inside a string literal or brackets, and trims
 // the spaces around each piece.
-std::vector<std::string> splitTopLevel(const std::string& s)
-{
+std::vector<std::string> splitTopLevel(const std::string& s) {
     std::vector<std::string> pieces;
     std::string current;
     int depth = 0;
@@ -50,8 +49,7 @@ std::vector<std::string> splitTopLevel(const std::string& s)
 }
 
 // Reads a whole number-like value: "2", "-0.05", "1e-08", "&228". False otherwise.
-bool toNumber(std::string text, double& value)
-{
+bool toNumber(std::string text, double& value) {
     if (!text.empty() && text[0] == '&')
         text.erase(0, 1);
     if (text.empty())
@@ -65,32 +63,28 @@ bool toNumber(std::string text, double& value)
 
 // ---- GlCall ---------------------------------------------------------------------------
 
-bool GlCall::has(const std::string& arg) const
-{
+bool GlCall::has(const std::string& arg) const {
     for (const auto& a : args)
         if (a.first == arg)
             return true;
     return false;
 }
 
-const std::string& GlCall::text(const std::string& arg) const
-{
+const std::string& GlCall::text(const std::string& arg) const {
     for (const auto& a : args)
         if (a.first == arg)
             return a.second;
     throw std::out_of_range("GlCall: no argument \"" + arg + "\" in: " + line);
 }
 
-double GlCall::number(const std::string& arg) const
-{
+double GlCall::number(const std::string& arg) const {
     double value;
     if (!toNumber(text(arg), value))
         throw std::invalid_argument("GlCall: argument \"" + arg + "\" is not a number in: " + line);
     return value;
 }
 
-std::vector<double> GlCall::numbers(const std::string& arg) const
-{
+std::vector<double> GlCall::numbers(const std::string& arg) const {
     std::string inner = text(arg);
     if (!inner.empty() && inner[0] == '&')
         inner.erase(0, 1);
@@ -103,7 +97,8 @@ std::vector<double> GlCall::numbers(const std::string& arg) const
     for (const std::string& piece : splitTopLevel(inner)) {
         double value;
         if (!toNumber(piece, value))
-            throw std::invalid_argument("GlCall: \"" + piece + "\" in \"" + arg + "\" is not a number in: " + line);
+            throw std::invalid_argument("GlCall: \"" + piece + "\" in \"" + arg +
+                                        "\" is not a number in: " + line);
         values.push_back(value);
     }
     return values;
@@ -111,8 +106,7 @@ std::vector<double> GlCall::numbers(const std::string& arg) const
 
 // ---- GlFrame --------------------------------------------------------------------------
 
-std::vector<const GlCall*> GlFrame::find(const std::string& name) const
-{
+std::vector<const GlCall*> GlFrame::find(const std::string& name) const {
     std::vector<const GlCall*> found;
     for (const GlCall& c : calls)
         if (c.name == name && !c.fake)
@@ -120,15 +114,11 @@ std::vector<const GlCall*> GlFrame::find(const std::string& name) const
     return found;
 }
 
-int GlFrame::count(const std::string& name) const
-{
-    return static_cast<int>(find(name).size());
-}
+int GlFrame::count(const std::string& name) const { return static_cast<int>(find(name).size()); }
 
 // ---- GlTrace --------------------------------------------------------------------------
 
-bool GlTrace::parseLine(const std::string& line, GlCall& call)
-{
+bool GlTrace::parseLine(const std::string& line, GlCall& call) {
     // "<number> <name>(<args>)[ = <result>][ // <comment>]"
     size_t pos = 0;
     while (pos < line.size() && std::isdigit(static_cast<unsigned char>(line[pos])))
@@ -188,8 +178,7 @@ bool GlTrace::parseLine(const std::string& line, GlCall& call)
     return true;
 }
 
-GlTrace GlTrace::fromDump(const std::string& dumpText)
-{
+GlTrace GlTrace::fromDump(const std::string& dumpText) {
     GlTrace trace;
     std::istringstream in(dumpText);
     std::string line;
@@ -208,20 +197,19 @@ GlTrace GlTrace::fromDump(const std::string& dumpText)
     return trace;
 }
 
-GlTrace::GlTrace(const std::string& tracePath)
-{
+GlTrace::GlTrace(const std::string& tracePath) {
     Process dump({"apitrace", "dump", "--color=never", "--multiline=false", tracePath});
     const int status = dump.wait(120);
     if (status != 0) {
         dump.kill();
-        throw std::runtime_error("GlTrace: \"apitrace dump " + tracePath + "\" failed with status " +
-                                 std::to_string(status) + ": " + dump.stderrText());
+        throw std::runtime_error("GlTrace: \"apitrace dump " + tracePath +
+                                 "\" failed with status " + std::to_string(status) + ": " +
+                                 dump.stderrText());
     }
     *this = fromDump(dump.stdoutText());
 }
 
-std::vector<const GlCall*> GlTrace::find(const std::string& name) const
-{
+std::vector<const GlCall*> GlTrace::find(const std::string& name) const {
     std::vector<const GlCall*> found;
     for (const GlCall& c : calls_)
         if (c.name == name && !c.fake)
@@ -229,8 +217,7 @@ std::vector<const GlCall*> GlTrace::find(const std::string& name) const
     return found;
 }
 
-long GlTrace::uniformLocation(const std::string& uniformName) const
-{
+long GlTrace::uniformLocation(const std::string& uniformName) const {
     long location = -1;
     for (const GlCall* c : find("glGetUniformLocation"))
         if (c->text("name") == "\"" + uniformName + "\"")

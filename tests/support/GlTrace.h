@@ -30,12 +30,12 @@
 #include <vector>
 
 struct GlCall {
-    unsigned long callNumber = 0;  // apitrace's call number
-    std::string name;              // e.g. "glDrawArrays"
+    unsigned long callNumber = 0;                           // apitrace's call number
+    std::string name;                                       // e.g. "glDrawArrays"
     std::vector<std::pair<std::string, std::string>> args;  // (name, raw value text)
-    std::string result;            // raw text after " = ", empty for void calls
-    bool fake = false;             // added by apitrace, not called by the program
-    std::string line;              // the line as apitrace printed it, for messages
+    std::string result;  // raw text after " = ", empty for void calls
+    bool fake = false;   // added by apitrace, not called by the program
+    std::string line;    // the line as apitrace printed it, for messages
 
     bool has(const std::string& arg) const;
     // Raw text of an argument, e.g. "GL_TRIANGLES", "{1, 0, 0, 1}", "\"vPosition\"".

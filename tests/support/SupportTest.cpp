@@ -24,22 +24,20 @@
 
 namespace {
 
-std::string tempPath(const std::string& name)
-{
+std::string tempPath(const std::string& name) {
     const char* dir = std::getenv("TMPDIR");
-    return std::string(dir && *dir ? dir : "/tmp") + "/tarnik-support-" + std::to_string(getpid()) + "-" + name;
+    return std::string(dir && *dir ? dir : "/tmp") + "/tarnik-support-" + std::to_string(getpid()) +
+           "-" + name;
 }
 
-uLong checksum(const Image& image)
-{
+uLong checksum(const Image& image) {
     return crc32(0L, image.rgb.data(), static_cast<uInt>(image.rgb.size()));
 }
 
 }  // namespace
 
 // Odd sizes catch row-stride mistakes; the pattern gives every byte value.
-TEST(Image, PngRoundTripKeepsEveryPixelExactly)
-{
+TEST(Image, PngRoundTripKeepsEveryPixelExactly) {
     for (const auto& [w, h] : {std::pair{1, 1}, {3, 2}, {257, 5}, {512, 512}}) {
         Image image(w, h);
         for (int y = 0; y < h; ++y)
@@ -56,8 +54,7 @@ TEST(Image, PngRoundTripKeepsEveryPixelExactly)
     }
 }
 
-TEST(Process, ReportsExitStatusOutputsDirectoryAndEnvironment)
-{
+TEST(Process, ReportsExitStatusOutputsDirectoryAndEnvironment) {
     struct Case {
         std::vector<std::string> argv;
         std::string workingDir;
@@ -69,7 +66,12 @@ TEST(Process, ReportsExitStatusOutputsDirectoryAndEnvironment)
         {{"sh", "-c", "echo out; echo err >&2; exit 3"}, "", {}, 3, "out\n", "err\n"},
         {{"sh", "-c", "kill -TERM $$"}, "", {}, 128 + SIGTERM, "", ""},
         {{"pwd"}, "/usr", {}, 0, "/usr\n", ""},
-        {{"sh", "-c", "echo \"$TARNIK_X $HOME\""}, "", {{"TARNIK_X", "42"}, {"HOME", "/nowhere"}}, 0, "42 /nowhere\n", ""},
+        {{"sh", "-c", "echo \"$TARNIK_X $HOME\""},
+         "",
+         {{"TARNIK_X", "42"}, {"HOME", "/nowhere"}},
+         0,
+         "42 /nowhere\n",
+         ""},
         {{"/no/such/program"}, "", {}, 127, "", "Process: cannot execute the program\n"},
     };
     for (const Case& c : cases) {
@@ -82,15 +84,13 @@ TEST(Process, ReportsExitStatusOutputsDirectoryAndEnvironment)
 }
 
 // A pipe would fill up at 64 KiB and block the child; files never do.
-TEST(Process, LargeOutputDoesNotBlockTheChild)
-{
+TEST(Process, LargeOutputDoesNotBlockTheChild) {
     Process p({"head", "-c", "3000000", "/dev/zero"});
     EXPECT_EQ(p.wait(30), 0);
     EXPECT_EQ(p.stdoutText().size(), 3000000u);
 }
 
-TEST(Process, TimeOutLeavesTheChildRunningUntilKilled)
-{
+TEST(Process, TimeOutLeavesTheChildRunningUntilKilled) {
     Process p({"sleep", "30"});
     EXPECT_EQ(p.wait(0.1), -1);
     EXPECT_TRUE(p.running());
@@ -101,8 +101,7 @@ TEST(Process, TimeOutLeavesTheChildRunningUntilKilled)
 
 // Several servers at once, as under "ctest -j": each gets its own display number, each
 // accepts connections, and DISPLAY is restored when they go.
-TEST(VirtualDisplay, ParallelDisplaysDoNotClashAndRestoreDisplay)
-{
+TEST(VirtualDisplay, ParallelDisplaysDoNotClashAndRestoreDisplay) {
     setenv("DISPLAY", ":4711", 1);
     std::vector<pid_t> pids;
     {
@@ -129,15 +128,16 @@ TEST(VirtualDisplay, ParallelDisplaysDoNotClashAndRestoreDisplay)
     unsetenv("DISPLAY");
 }
 
-TEST(GlTrace, ParsesTheDumpFormatOfApitrace)
-{
+TEST(GlTrace, ParsesTheDumpFormatOfApitrace) {
     const std::string dump =
         "// process.name = \"/build/tarnik\"\n"
         "8 glViewport(x = 0, y = 0, width = 512, height = 512) // fake\n"
-        "3241 glShaderSource(shader = 1, count = 1, string = &\"#version 150\\nin vec4 \\\"a, b\\\" (c);\", length = NULL)\n"
+        "3241 glShaderSource(shader = 1, count = 1, string = &\"#version 150\\nin vec4 \\\"a, "
+        "b\\\" (c);\", length = NULL)\n"
         "3252 glGetUniformLocation(program = 3, name = \"model_color\") = 2\n"
         "3267 glViewport(x = 0, y = 0, width = 800, height = 400)\n"
-        "3271 glUniformMatrix4fv(location = 1, count = 1, transpose = GL_TRUE, value = {1, 0, 0, -0.05, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1})\n"
+        "3271 glUniformMatrix4fv(location = 1, count = 1, transpose = GL_TRUE, value = {1, 0, 0, "
+        "-0.05, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1})\n"
         "3273 glGetIntegerv(pname = GL_NUM_EXTENSIONS, params = &228)\n"
         "3275 glDrawArrays(mode = GL_TRIANGLES, first = 0, count = 36)\n"
         "3278 glXSwapBuffers(dpy = 0x55bce03567e0, drawable = 2097154)\n"
@@ -174,8 +174,7 @@ TEST(GlTrace, ParsesTheDumpFormatOfApitrace)
 // The frame counter's promise, checked against apitrace's record of the real program:
 // every damage notification is one glXSwapBuffers, except the one copy the server makes
 // when TarnikApp moves the window into view; and input frames are counted exactly.
-TEST(TarnikApp, DisplayFrameCountsMatchTheSwapsInTheTrace)
-{
+TEST(TarnikApp, DisplayFrameCountsMatchTheSwapsInTheTrace) {
     VirtualDisplay display;
     const std::string tracePath = tempPath("frames.trace");
     std::remove(tracePath.c_str());
@@ -189,7 +188,7 @@ TEST(TarnikApp, DisplayFrameCountsMatchTheSwapsInTheTrace)
     app.press("F");
     EXPECT_EQ(app.frames() - start, 3 + 4 + 2);
     EXPECT_EQ(app.framesDuring(0.5), 0);  // and nothing afterwards
-    app.x().buttonDown(RightButton);  // a press alone draws nothing
+    app.x().buttonDown(RightButton);      // a press alone draws nothing
     app.x().buttonUp(RightButton);
     EXPECT_EQ(app.framesDuring(0.5), 0);
     app.resize(300, 200);
@@ -214,8 +213,7 @@ TEST(TarnikApp, DisplayFrameCountsMatchTheSwapsInTheTrace)
 // The X server hands the window id of an ended program out again, to the next client that
 // takes its place. A session that counted the old window's frames must go on counting
 // the new window's, as a session that never saw the old window does.
-TEST(XSession, AWindowWithTheIdOfAnEndedOneCountsOnlyItsOwnFrames)
-{
+TEST(XSession, AWindowWithTheIdOfAnEndedOneCountsOnlyItsOwnFrames) {
     VirtualDisplay display;
     XSession x;
     XSession fresh;  // connected now, so that it does not take the first program's place
@@ -259,13 +257,19 @@ TEST(XSession, AWindowWithTheIdOfAnEndedOneCountsOnlyItsOwnFrames)
 // xdrive, as scripts/run uses it: with --quiet the program's own output is all that
 // reaches standard output, and the picture is written; without it the PNG files and
 // the exit status are reported after the actions, for scripts that read them.
-TEST(Xdrive, QuietLeavesOnlyTheProgramsOutputAndWritesThePicture)
-{
+TEST(Xdrive, QuietLeavesOnlyTheProgramsOutputAndWritesThePicture) {
     for (const bool quiet : {true, false}) {
         const std::string png = tempPath(quiet ? "quiet.png" : "loud.png");
         std::remove(png.c_str());
-        std::vector<std::string> argv = {TARNIK_BUILD_DIR "/xdrive", "--show-output", "--cwd", TARNIK_BUILD_DIR,
-                                         "--", "./tarnik", "--", "shot:" + png, "key:q"};
+        std::vector<std::string> argv = {TARNIK_BUILD_DIR "/xdrive",
+                                         "--show-output",
+                                         "--cwd",
+                                         TARNIK_BUILD_DIR,
+                                         "--",
+                                         "./tarnik",
+                                         "--",
+                                         "shot:" + png,
+                                         "key:q"};
         if (quiet)
             argv.insert(argv.begin() + 1, "--quiet");
         Process xdrive(argv);

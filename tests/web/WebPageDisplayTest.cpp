@@ -31,15 +31,15 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const std::string WebDir = TARNIK_WEB_DIR;         // the pages
-const std::string BuildDir = TARNIK_BUILD_DIR;     // the desktop programs and xdrive
-const std::string Driver = TARNIK_WEB_DRIVER;      // browse.mjs
+const std::string WebDir = TARNIK_WEB_DIR;      // the pages
+const std::string BuildDir = TARNIK_BUILD_DIR;  // the desktop programs and xdrive
+const std::string Driver = TARNIK_WEB_DRIVER;   // browse.mjs
 const std::string Node = TARNIK_NODE;
 const std::string SourceDir = TARNIK_SOURCE_DIR;
 
 const int ChannelTolerance = 24;
 const double MaxDifferentShare = 0.0015;  // 0.15 %: 393 of the 262144 pixels
-const double Timeout = 120;              // seconds for one program run, page or window
+const double Timeout = 120;               // seconds for one program run, page or window
 
 class TempDir {
 public:
@@ -57,9 +57,9 @@ public:
 };
 
 struct PageRun {
-    int status = -1;           // of browse.mjs: 0 when every action worked
-    std::string report;        // its JSON report
-    std::string diagnostics;   // its standard error
+    int status = -1;          // of browse.mjs: 0 when every action worked
+    std::string report;       // its JSON report
+    std::string diagnostics;  // its standard error
 };
 
 // Opens the page in headless Chromium and performs the actions (xdrive's syntax).
@@ -78,8 +78,8 @@ PageRun runPage(const std::string& page, const std::vector<std::string>& actions
 // and, in `output`, everything it and the program wrote.
 int runDesktop(const std::string& program, const std::vector<std::string>& actions,
                std::string& output) {
-    std::vector<std::string> argv = {BuildDir + "/xdrive", "--cwd", BuildDir, "--show-output",
-                                     "--", "./" + program, "--"};
+    std::vector<std::string> argv = {BuildDir + "/xdrive", "--cwd", BuildDir, "--show-output", "--",
+                                     "./" + program,       "--"};
     argv.insert(argv.end(), actions.begin(), actions.end());
     Process p(argv);
     const int status = p.wait(Timeout);
@@ -101,26 +101,28 @@ std::string field(const std::string& json, const std::string& name) {
             continue;
         }
         const char c = json[++at];
-        if (c == 'n') value += '\n';
-        else if (c == 't') value += '\t';
-        else if (c == 'u') { value += char(std::stoi(json.substr(at + 1, 4), nullptr, 16)); at += 4; }
-        else value += c;  // \" \\ \/
+        if (c == 'n')
+            value += '\n';
+        else if (c == 't')
+            value += '\t';
+        else if (c == 'u') {
+            value += char(std::stoi(json.substr(at + 1, 4), nullptr, 16));
+            at += 4;
+        } else
+            value += c;  // \" \\ \/
     }
     return value;
 }
 
-bool ended(const std::string& json) {
-    return json.find("\"ended\": true") != std::string::npos;
-}
+bool ended(const std::string& json) { return json.find("\"ended\": true") != std::string::npos; }
 
-bool noErrors(const std::string& json) {
-    return json.find("\"errors\": []") != std::string::npos;
-}
+bool noErrors(const std::string& json) { return json.find("\"errors\": []") != std::string::npos; }
 
 // What is missing for the browser tests, or "" when everything is there.
 std::string missingPrerequisite(const std::string& program) {
     if (!fs::exists(WebDir + "/" + program + ".html"))
-        return WebDir + "/" + program + ".html is missing: build the pages with scripts/web --build";
+        return WebDir + "/" + program +
+               ".html is missing: build the pages with scripts/web --build";
     if (!fs::exists(fs::path(Driver).parent_path() / "node_modules" / "playwright-core"))
         return "playwright-core is not installed in tests/web: run scripts/web --build";
     return "";
@@ -137,7 +139,8 @@ int unmatched(const Image& a, const Image& b) {
         for (int x = 0; x < a.width; ++x) {
             bool matched = false;
             for (int ny = std::max(0, y - 1); ny <= std::min(b.height - 1, y + 1) && !matched; ++ny)
-                for (int nx = std::max(0, x - 1); nx <= std::min(b.width - 1, x + 1) && !matched; ++nx)
+                for (int nx = std::max(0, x - 1); nx <= std::min(b.width - 1, x + 1) && !matched;
+                     ++nx)
                     matched = channelDifference(a.at(x, y), b.at(nx, ny)) <= ChannelTolerance;
             count += matched ? 0 : 1;
         }
@@ -145,8 +148,8 @@ int unmatched(const Image& a, const Image& b) {
 }
 
 struct Difference {
-    int plain = 0;     // pixels with a channel differing by more than the tolerance
-    int shifted = 0;   // of those, pixels that are no one-pixel shift either (see above)
+    int plain = 0;    // pixels with a channel differing by more than the tolerance
+    int shifted = 0;  // of those, pixels that are no one-pixel shift either (see above)
     double share() const { return shifted / double(512 * 512); }
 };
 
@@ -183,8 +186,9 @@ const std::vector<InputCase> InputCases = {
     {"LeftDragAboutMarker", {"key:t", "drag:left:60:-30"}},
     {"RightDrag", {"drag:right:40:20"}},
     {"MiddleDrag", {"drag:middle:30:10"}},
-    {"ResetAfterMoves", {"key:f*5", "key:Up*5", "key:t", "drag:left:40:10", "drag:right:20:20",
-                         "drag:middle:10:10", "key:r"}},
+    {"ResetAfterMoves",
+     {"key:f*5", "key:Up*5", "key:t", "drag:left:40:10", "drag:right:20:20", "drag:middle:10:10",
+      "key:r"}},
     // After r the tumble point is the origin again and the drag anchor is reset.
     {"ResetThenDrag", {"key:t", "drag:left:40:0", "key:r", "drag:left:60:0"}},
 };
@@ -235,13 +239,16 @@ TEST_P(SameInputSamePicture, PageCanvasMatchesDesktopWindow) {
     RecordProperty("different_pixels", d.plain);
     RecordProperty("different_pixels_beyond_shift", d.shifted);
     if (d.share() > MaxDifferentShare) {
-        const std::string keep = (fs::temp_directory_path() / (std::string("tarnik-web-") + param.program + "-" + param.input.name)).string();
+        const std::string keep =
+            (fs::temp_directory_path() /
+             (std::string("tarnik-web-") + param.program + "-" + param.input.name))
+                .string();
         fs::create_directories(keep);
         fs::copy_file(desktopPng, keep + "/desktop.png", fs::copy_options::overwrite_existing);
         fs::copy_file(pagePng, keep + "/page.png", fs::copy_options::overwrite_existing);
         ADD_FAILURE() << d.shifted << " pixels (" << d.share() * 100 << " %) differ by more than "
-                      << ChannelTolerance << " from their neighbourhood; at most " << MaxDifferentShare * 100
-                      << " % may. Both pictures are in " << keep;
+                      << ChannelTolerance << " from their neighbourhood; at most "
+                      << MaxDifferentShare * 100 << " % may. Both pictures are in " << keep;
     }
 }
 
@@ -268,7 +275,8 @@ class Page : public testing::TestWithParam<const char*> {};
 TEST_P(Page, LoadsShowsTheControlsTextAndDraws) {
     ASSERT_EQ(missingPrerequisite(GetParam()), "");
     TempDir dir;
-    const PageRun page = runPage(WebDir + "/" + GetParam() + ".html", {"shot:" + dir.path + "/start.png"});
+    const PageRun page =
+        runPage(WebDir + "/" + GetParam() + ".html", {"shot:" + dir.path + "/start.png"});
     ASSERT_EQ(page.status, 0) << page.report << page.diagnostics;
     EXPECT_TRUE(noErrors(page.report)) << page.report;
     EXPECT_EQ(field(page.report, "stdout"), ExpectedControls);
@@ -293,10 +301,12 @@ TEST_P(Page, QuitKeysEndTheProgramAndThePageSaysSo) {
     ASSERT_EQ(missingPrerequisite(GetParam()), "");
     for (const char* key : {"q", "Q", "Escape"}) {
         SCOPED_TRACE(key);
-        const PageRun page = runPage(WebDir + "/" + GetParam() + ".html", {"key:f", std::string("key:") + key});
+        const PageRun page =
+            runPage(WebDir + "/" + GetParam() + ".html", {"key:f", std::string("key:") + key});
         ASSERT_EQ(page.status, 0) << page.report << page.diagnostics;
         EXPECT_TRUE(ended(page.report)) << page.report;
-        EXPECT_NE(field(page.report, "status").find("ended (exit status 0)"), std::string::npos) << page.report;
+        EXPECT_NE(field(page.report, "status").find("ended (exit status 0)"), std::string::npos)
+            << page.report;
         EXPECT_TRUE(noErrors(page.report)) << page.report;
     }
 }
@@ -320,7 +330,9 @@ TEST_P(Page, DragsBegunOutsideTheCanvasMoveNothing) {
 }
 
 INSTANTIATE_TEST_SUITE_P(BothPrograms, Page, testing::Values("tarnik", "tarnik_start"),
-                         [](const testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
+                         [](const testing::TestParamInfo<const char*>& info) {
+                             return std::string(info.param);
+                         });
 
 // A page whose fragment shader does not compile shows the shader loader's message (the
 // browser's compiler log below it) and that the program ended with status 1; the
@@ -336,7 +348,8 @@ TEST(BrokenShaderPage, ShowsTheLoadersMessageAndTheEnd) {
     EXPECT_NE(stderrText.find("shade"), std::string::npos) << stderrText;
     EXPECT_EQ(field(page.report, "stdout"), "");
     EXPECT_TRUE(ended(page.report)) << page.report;
-    EXPECT_NE(field(page.report, "status").find("ended (exit status 1)"), std::string::npos) << page.report;
+    EXPECT_NE(field(page.report, "status").find("ended (exit status 1)"), std::string::npos)
+        << page.report;
     EXPECT_TRUE(noErrors(page.report)) << page.report;
 }
 
