@@ -23,6 +23,7 @@
 #include "MatrixStack.h"
 #include "Shapes.h"
 #include "StandardStreams.h"
+#include "Uniforms.h"
 
 #include "Platform.h"
 
@@ -30,8 +31,10 @@
 #include <cstdlib>
 #include <iostream>
 
-// The globals below, the step sizes and the functions are declared in App.h,
-// the application's interface.
+// App.h, the application's interface, declares everything this file
+// defines and holds the step sizes (CarStep, WheelStep, TumbleFactor,
+// PanFactor) and the controls text. uploadModelView and uploadColor
+// (Uniforms.h) hand a matrix or a colour to the shader.
 
 // ---------------------------------------------------------------------------
 // Shader program and projection
@@ -73,10 +76,6 @@ GLint action = TUMBLE;  // the drag chosen by the last button press: TUMBLE, TRA
 int xStart = 0;         // window position of the previous mouse event
 int yStart = 0;
 int t = 0;  // tumble point: 0 = world origin, 1 = the point d ahead
-
-// Uploads go to the shader with the row-major convention of mat.h.
-static void uploadModelView(const mat4& mv) { glUniformMatrix4fv(model_view, 1, GL_TRUE, mv); }
-static void uploadColor(const vec4& color) { glUniform4fv(model_color, 1, color); }
 
 // ---------------------------------------------------------------------------
 // Camera frame
