@@ -39,8 +39,10 @@
 // answer GL_TRUE (compiled, linked); glewInit answers GLEW_OK.
 //
 // One recorder at a time; records from construction to destruction. Calls that onCall
-// makes itself are passed on without being recorded. Values are kept exactly as passed;
-// text() writes floats with 9 significant digits, enough to tell any two floats apart.
+// makes itself are not recorded. A recorder with keep false and no onCall builds no
+// record at all, so switching GL off with one allocates nothing. Values are kept exactly
+// as passed; text() writes floats with 9 significant digits, enough to tell any two
+// floats apart.
 #pragma once
 
 #include <GL/glew.h>
