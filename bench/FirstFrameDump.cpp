@@ -2,7 +2,7 @@
 //
 //     first_frame_dump OUTPUT.cpp      (run where the shaders are: the build folder)
 //
-// The application's own code (app/main.cpp, see AppModule.h) runs here exactly as tarnik
+// The application's own code (app/main.cpp, declared in App.h) runs here exactly as tarnik
 // runs it up to its first frame: init(), then reshape(512, 512) for the window's first
 // size, then display(). No window and no GL context are needed: a GlRecorder (tools/
 // GlRecorder.h) that passes nothing on catches every GL and GLUT call that code makes,
@@ -18,7 +18,7 @@
 // A call the replay does not know ends this program with status 1, and a GLEW entry point
 // the recorder does not catch has no function here and crashes it: a change in what
 // start-up or the frame calls cannot go unnoticed.
-#include "AppModule.h"
+#include "App.h"
 
 #include "GlRecorder.h"
 

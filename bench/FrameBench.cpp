@@ -3,7 +3,7 @@
 // A frame here is what a mouse drag causes in the running program: one
 // motion() step of a left drag (a tumble) followed by the display() it asks
 // for. The program's own motion() and display() are compiled in (see
-// AppModule.h), in a window opened as tarnik's main() opens it, under a
+// App.h), in a window opened as tarnik's main() opens it, under a
 // private Xvfb. Two benchmarks time that frame:
 //
 //   frame_real_driver  every GL and GLUT call goes to the real driver
@@ -25,7 +25,7 @@
 // (tools/GlRecorder.h) that passes nothing on and keeps nothing, so every GL
 // and GLUT call of display() and motion() returns at once, with no record
 // built and nothing allocated.
-#include "AppModule.h"
+#include "App.h"
 #include "BenchReport.h"
 #include "GlWindow.h"
 #include "GlRecorder.h"

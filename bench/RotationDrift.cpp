@@ -12,7 +12,7 @@
 // picture are off by about e / 2 and right angles by about e radians.
 //
 // It runs the application's own code: app/main.cpp is compiled in (see
-// AppModule.h) and its keySpecial(), mouse() and motion() are called
+// App.h) and its keySpecial(), mouse() and motion() are called
 // directly, exactly as GLUT would call them. Those end with
 // glutPostRedisplay(), which needs no window here: a GlRecorder (tools/
 // GlRecorder.h) that passes nothing on takes the call. No display and no GL
@@ -24,7 +24,7 @@
 //   - 100,000 key presses drawn at random from the six rotation keys;
 //   - a left drag of 100,000 motion steps, each 1 to 3 pixels in a random
 //     direction (a tumble per step).
-#include "AppModule.h"
+#include "App.h"
 #include "BenchReport.h"
 #include "GlRecorder.h"
 
