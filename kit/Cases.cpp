@@ -181,57 +181,6 @@ std::vector<CameraCase> makeCases() {
 
 }  // namespace
 
-const std::vector<CameraFunction>& cameraFunctions() {
-    static const std::vector<CameraFunction> functions = {F::calcUVN, F::keySpecial, F::tumble,
-                                                          F::motion, F::display};
-    return functions;
-}
-
-std::string functionName(CameraFunction function) {
-    switch (function) {
-        case F::calcUVN:
-            return "calcUVN";
-        case F::keySpecial:
-            return "keySpecial";
-        case F::tumble:
-            return "tumble";
-        case F::motion:
-            return "motion";
-        case F::display:
-            return "display";
-    }
-    return "?";
-}
-
-CameraAction CameraAction::press(const std::string& key, int times) {
-    CameraAction a;
-    a.kind = Key;
-    a.key = key;
-    a.times = times;
-    return a;
-}
-
-CameraAction CameraAction::drag(int button, int dx, int dy, int steps) {
-    CameraAction a;
-    a.kind = Drag;
-    a.button = button;
-    a.dx = dx;
-    a.dy = dy;
-    a.steps = steps;
-    return a;
-}
-
-std::string CameraAction::describe() const {
-    if (kind == Key) {
-        const std::string name = key == "Prior" ? "Page Up" : key == "Next" ? "Page Down" : key;
-        return times == 1 ? "the " + name + " key"
-                          : std::to_string(times) + " presses of the " + name + " key";
-    }
-    static const char* buttons[] = {"?", "left", "middle", "right"};
-    return std::string("the ") + (button >= 1 && button <= 3 ? buttons[button] : "?") +
-           " drag by (" + std::to_string(dx) + ", " + std::to_string(dy) + ") pixels";
-}
-
 std::string CameraCase::probeStart(const std::string& recordedStart) const {
     if (!start.empty())
         return start;

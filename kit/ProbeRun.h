@@ -12,7 +12,7 @@
 //     request a redisplay (it draws for f) from one that hangs (it does not).
 #pragma once
 
-#include "CameraState.h"
+#include "CameraWords.h"
 #include "Cases.h"
 #include "Image.h"
 
