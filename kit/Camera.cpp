@@ -60,21 +60,11 @@ std::string functionName(CameraFunction function) {
 }
 
 CameraAction CameraAction::press(const std::string& key, int times) {
-    CameraAction a;
-    a.kind = Key;
-    a.key = key;
-    a.times = times;
-    return a;
+    return CameraAction{Key, key, times};
 }
 
 CameraAction CameraAction::drag(int button, int dx, int dy, int steps) {
-    CameraAction a;
-    a.kind = Drag;
-    a.button = button;
-    a.dx = dx;
-    a.dy = dy;
-    a.steps = steps;
-    return a;
+    return CameraAction{Drag, "", 1, button, dx, dy, steps};
 }
 
 std::string CameraAction::describe() const {
