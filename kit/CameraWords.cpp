@@ -267,7 +267,8 @@ std::string matrixText(const std::array<double, 16>& m) {
 std::string describeView(const CameraState& seen, const CameraState& expected,
                          const CameraState& starter, const Tolerance& tolerance) {
     if (!seen.haveView)
-        return "no view matrix uploaded to model_view after the marker's draws in that frame";
+        return "no view matrix in that frame: display did not reach its line observeView(mv), "
+               "which shows the check the matrix the world is drawn through";
     const std::string nonFinite = nonFiniteWords(seen.view.data(), 16);
     if (!nonFinite.empty())
         return "a view matrix holding " + nonFinite + ": " + matrixText(seen.view);

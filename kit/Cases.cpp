@@ -51,10 +51,8 @@ CameraCase viewCase(const std::string& id, const std::string& name,
     CameraCase c = make(id, F::display, name, setup, 0, {}, {});
     c.view = true;
     c.expected = {
-        "the world drawn through the camera: the frame to upload, after the marker's draws, the "
-        "view "
-        "matrix that moves the eye to the origin and then turns the camera's axes u, v, n onto x, "
-        "y, z"};
+        "the world drawn through the camera: the view matrix that moves the eye to the origin and "
+        "then turns the camera's axes u, v, n onto x, y, z"};
     return c;
 }
 
