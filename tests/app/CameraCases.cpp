@@ -46,16 +46,23 @@ dmat4 turn(double degrees, dvec3 axis) {
 dmat4 turnX(double degrees) { return turn(degrees, {1, 0, 0}); }
 dmat4 turnY(double degrees) { return turn(degrees, {0, 1, 0}); }
 
-// Every entry within the tolerance; NaN never is.
-bool near(const dmat4& a, const dmat4& b, double tolerance) {
-    for (int c = 0; c < 4; ++c)
-        for (int r = 0; r < 4; ++r)
-            if (!(std::fabs(a[c][r] - b[c][r]) <= tolerance))
-                return false;
+// Matrix columns: every entry within the tolerance; NaN never is.
+bool nearEntries(const dvec4& a, const dvec4& b, double tolerance) {
+    for (int r = 0; r < 4; ++r)
+        if (!(std::fabs(a[r] - b[r]) <= tolerance))
+            return false;
     return true;
 }
+// Matrices: every entry.
+bool near(const dmat4& a, const dmat4& b, double tolerance) {
+    for (int c = 0; c < 4; ++c)
+        if (!nearEntries(a[c], b[c], tolerance))
+            return false;
+    return true;
+}
+// Points and directions: within the distance; NaN never is.
 bool near(const dvec4& a, const dvec4& b, double tolerance) {
-    return glm::length(dvec3(a - b)) <= tolerance;  // NaN compares false
+    return glm::length(dvec3(a - b)) <= tolerance;
 }
 
 void expectRotation(const CameraState& seen, const dmat4& expected,
@@ -103,15 +110,20 @@ void expectTumble(const std::vector<CameraState>& s, const dmat4& xTurn, const d
         << glm::to_string(seenBefore) << " to " << glm::to_string(seenAfter);
 }
 
-// Every frame draws the world through viewRotation * Translate(-eye) of its state.
+// Every frame draws the world through viewRotation * Translate(-eye) of its state: its
+// turn within the rotation tolerance, its translation column within the position one.
 void expectViews(const std::vector<CameraState>& s) {
     for (size_t i = 0; i < s.size(); ++i) {
         SCOPED_TRACE("state " + std::to_string(i));
         ASSERT_TRUE(s[i].haveView);
+        const dmat4 seen = matrix(s[i].view);
         const dmat4 expected = rotationOf(s[i]) * glm::translate(dmat4(1), -dvec3(eyeOf(s[i])));
-        EXPECT_TRUE(near(matrix(s[i].view), expected, PositionTolerance))
-            << "view " << glm::to_string(matrix(s[i].view)) << "\nexpected "
-            << glm::to_string(expected);
+        bool right = true;
+        for (int c = 0; c < 4; ++c)
+            right = right && nearEntries(seen[c], expected[c],
+                                         c == 3 ? PositionTolerance : RotationTolerance);
+        EXPECT_TRUE(right) << "view " << glm::to_string(seen) << "\nexpected "
+                           << glm::to_string(expected) << " (glm's columns)";
     }
 }
 
