@@ -7,12 +7,16 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
 #include <memory>
+#include <mutex>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -28,7 +32,8 @@ Options:
   --cwd DIR          working directory of the program (default: the current one)
   --use-display      use the current DISPLAY instead of a private Xvfb
   --title TEXT       title of the window to wait for (default: Tarnik)
-  --timeout SECONDS  longest wait for a window, a frame or the exit (default: 60)
+  --timeout SECONDS  longest wait for a window, a frame or the exit (default: 60); a step
+                     that waits for N frames gives up after N + 2 times this
   --show-output      copy the program's standard output and error to xdrive's at the end
                      (its standard error is shown anyway when something failed)
   --quiet            print neither the PNG files nor the exit status, unless it failed
@@ -195,6 +200,69 @@ double parseTimeout(const std::string& text) {
 // With --quiet, only failures are reported.
 bool quiet = false;
 
+// Every wait of xdrive's own is bounded by --timeout, but a request to the X server is not:
+// while another client holds the server grabbed (XGrabServer), the server answers no one
+// else, and xdrive would wait for ever. The watchdog bounds each step as a whole: a step
+// that waits for N frames may take N + 2 time-outs; past that, it names the step, ends
+// xdrive and with it the program and the private X server (both die with their parent).
+class Watchdog {
+public:
+    explicit Watchdog(double timeout) : timeout_(timeout), thread_([this] { watch(); }) {}
+    ~Watchdog() {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            done_ = true;
+        }
+        wake_.notify_one();
+        thread_.join();
+    }
+
+    // The step now running, `what`, and how many frames it may wait for.
+    void step(const std::string& what, int frames) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        what_ = what;
+        deadline_ = std::chrono::steady_clock::now() +
+                    std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                        std::chrono::duration<double>(timeout_ * (frames + 2)));
+        wake_.notify_one();
+    }
+
+private:
+    void watch() {
+        std::unique_lock<std::mutex> lock(mutex_);
+        while (!done_) {
+            if (what_.empty()) {
+                wake_.wait(lock);
+            } else if (wake_.wait_until(lock, deadline_) == std::cv_status::timeout &&
+                       std::chrono::steady_clock::now() >= deadline_ && !done_) {
+                std::cerr << "xdrive: " << what_ << ": no answer from the X server or the program "
+                          << "in time (is the server grabbed?); giving up" << std::endl;
+                std::_Exit(1);
+            }
+        }
+    }
+
+    const double timeout_;
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    bool done_ = false;
+    std::string what_;
+    std::chrono::steady_clock::time_point deadline_;
+    std::thread thread_;
+};
+
+// The frames an action may wait for, for the watchdog.
+int framesWaitedFor(const Action& a) {
+    switch (a.verb) {
+        case Action::Key:
+            return 2 * a.times;  // a shifted key draws twice
+        case Action::Drag:
+            return a.steps;
+        default:
+            return 1;
+    }
+}
+
 void run(TarnikApp& app, const Action& a) {
     switch (a.verb) {
         case Action::Key:
@@ -213,8 +281,7 @@ void run(TarnikApp& app, const Action& a) {
             const int screenHeight = DisplayHeight(display, DefaultScreen(display));
             if (a.width > screenWidth || a.height > screenHeight)
                 throw UsageError("the window cannot be larger than the screen, " +
-                                         std::to_string(screenWidth) + "x" +
-                                         std::to_string(screenHeight));
+                                 std::to_string(screenWidth) + "x" + std::to_string(screenHeight));
             app.resize(a.width, a.height);
             break;
         }
@@ -227,8 +294,9 @@ void run(TarnikApp& app, const Action& a) {
 }
 
 // Runs the actions and reports how the program ended; returns xdrive's exit status.
-int drive(TarnikApp& app, const std::vector<Action>& actions) {
+int drive(TarnikApp& app, const std::vector<Action>& actions, Watchdog& watchdog) {
     for (const Action& action : actions) {
+        watchdog.step(action.text, framesWaitedFor(action));
         try {
             if (action.verb != Action::Quit && !app.running())
                 throw std::runtime_error("the program has already ended");
@@ -238,6 +306,7 @@ int drive(TarnikApp& app, const std::vector<Action>& actions) {
             return dynamic_cast<const UsageError*>(&e) ? 2 : 1;
         }
     }
+    watchdog.step("the end of the program", 1);
     if (app.running()) {
         if (!quiet)
             std::cout << "xdrive: the program was still running; killed it" << std::endl;
@@ -310,7 +379,10 @@ int main(int argc, char** argv) {
         options.workingDir = ".";
     options.args.assign(command.begin() + 1, command.end());
 
+    Watchdog watchdog(options.timeout);
     try {
+        // Start-up waits for a window, the first frame and the frames settling.
+        watchdog.step("start-up", 3);
         std::unique_ptr<VirtualDisplay> display;
         if (!useDisplay)
             display = std::make_unique<VirtualDisplay>();
@@ -318,7 +390,7 @@ int main(int argc, char** argv) {
         const std::string program =
             command[0].find('/') == std::string::npos ? "./" + command[0] : command[0];
         TarnikApp app(program, options);
-        const int status = drive(app, actions);
+        const int status = drive(app, actions, watchdog);
         if (showOutput)
             std::cout << app.stdoutText() << std::flush;
         if (showOutput || status != 0)

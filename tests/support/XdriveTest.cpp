@@ -121,3 +121,16 @@ TEST(XdriveDisplay, LeavesNothingInTmpdirWhenKilled) {
     }
     rmdir(dir.c_str());
 }
+
+// A program that grabs the X server stops every other client's requests; xdrive's
+// --timeout still bounds the run: it names the step, ends the program and exits with 1.
+TEST(XdriveDisplay, GivesUpOnAProgramThatGrabsTheServer) {
+    Process xdrive({TARNIK_BUILD_DIR "/xdrive", "--timeout", "2", "--", TARNIK_SERVER_GRABBER, "--",
+                    "key:f*3"},
+                   TARNIK_BUILD_DIR);
+    // Start-up may take 3 time-outs: far less than this.
+    ASSERT_EQ(xdrive.wait(60), 1) << xdrive.stderrText();
+    EXPECT_NE(xdrive.stderrText().find("xdrive: start-up: no answer from the X server"),
+              std::string::npos)
+        << xdrive.stderrText();
+}
