@@ -7,9 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
-#include <fstream>
 #include <map>
-#include <sstream>
 #include <stdexcept>
 #include <sys/prctl.h>
 #include <sys/wait.h>
@@ -20,24 +18,34 @@ extern char** environ;
 
 namespace {
 
-// Creates an empty temporary file and returns its path.
-std::string makeTempFile(const char* tag) {
+// Creates an empty temporary file and removes its name at once: only the returned
+// descriptor reaches it, so nothing is left in TMPDIR however this process ends (a
+// signal, a crash). The descriptor is closed on exec; the child gets its own copy.
+int makeNamelessFile(const char* tag) {
     const char* dir = std::getenv("TMPDIR");
     std::string path = std::string(dir && *dir ? dir : "/tmp") + "/tarnik-" + tag + "-XXXXXX";
     std::vector<char> name(path.begin(), path.end());
     name.push_back('\0');
-    const int fd = mkstemp(name.data());
+    const int fd = mkostemp(name.data(), O_CLOEXEC);
     if (fd < 0)
         throw std::runtime_error("Process: cannot create a temporary file in " + path);
-    close(fd);
-    return name.data();
+    unlink(name.data());
+    return fd;
 }
 
-std::string readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
+// Everything written to the file so far, read from its start.
+std::string readAll(int fd) {
+    std::string text;
+    char buffer[65536];
+    for (off_t at = 0;;) {
+        const ssize_t n = pread(fd, buffer, sizeof buffer, at);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return text;
+        text.append(buffer, size_t(n));
+        at += n;
+    }
 }
 
 int statusCode(int status) {
@@ -54,8 +62,13 @@ Process::Process(const std::vector<std::string>& argv, const std::string& workin
                  const Environment& extraEnv) {
     if (argv.empty())
         throw std::runtime_error("Process: empty argv");
-    stdoutPath_ = makeTempFile("stdout");
-    stderrPath_ = makeTempFile("stderr");
+    stdoutFd_ = makeNamelessFile("stdout");
+    try {
+        stderrFd_ = makeNamelessFile("stderr");
+    } catch (...) {
+        close(stdoutFd_);
+        throw;
+    }
 
     // Everything the child needs is prepared before fork(), so that the child only calls
     // functions that are safe between fork() and exec().
@@ -91,13 +104,11 @@ Process::Process(const std::vector<std::string>& argv, const std::string& workin
         if (getppid() != parent)
             _exit(127);
         const int in = open("/dev/null", O_RDONLY);
-        const int out = open(stdoutPath_.c_str(), O_WRONLY | O_TRUNC);
-        const int err = open(stderrPath_.c_str(), O_WRONLY | O_TRUNC);
-        if (in < 0 || out < 0 || err < 0)
+        if (in < 0)
             _exit(127);
         dup2(in, STDIN_FILENO);
-        dup2(out, STDOUT_FILENO);
-        dup2(err, STDERR_FILENO);
+        dup2(stdoutFd_, STDOUT_FILENO);  // dup2 clears close-on-exec on the copy
+        dup2(stderrFd_, STDERR_FILENO);
         if (!workingDir.empty() && chdir(workingDir.c_str()) != 0) {
             const char message[] = "Process: cannot change to the working directory\n";
             (void)!write(STDERR_FILENO, message, sizeof message - 1);
@@ -116,8 +127,8 @@ Process::Process(const std::vector<std::string>& argv, const std::string& workin
 Process::~Process() {
     if (!finished_)
         kill();
-    std::remove(stdoutPath_.c_str());
-    std::remove(stderrPath_.c_str());
+    close(stdoutFd_);
+    close(stderrFd_);
 }
 
 bool Process::reap(int options) {
@@ -168,6 +179,6 @@ std::string Process::describeStatus(int status) {
            (description ? " (" + std::string(description) + ")" : "");
 }
 
-std::string Process::stdoutText() const { return readFile(stdoutPath_); }
+std::string Process::stdoutText() const { return readAll(stdoutFd_); }
 
-std::string Process::stderrText() const { return readFile(stderrPath_); }
+std::string Process::stderrText() const { return readAll(stderrFd_); }

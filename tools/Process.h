@@ -2,9 +2,10 @@
 //
 // The child gets its own working directory and extra environment variables; its standard
 // output and standard error go to temporary files (never pipes, so a chatty child can
-// never block on a full pipe). The child leads a process group of its own, so kill() also
-// ends anything it started (apitrace, for example, runs the traced program as its child).
-// The child is also killed if the process (strictly: the thread) that started it dies.
+// never block on a full pipe) whose names are removed as soon as they are made, so none
+// is left behind, however the parent ends. The child leads a process group of its own, so kill()
+// also ends anything it started (apitrace, for example, runs the traced program as its child). The
+// child is also killed if the process (strictly: the thread) that started it dies.
 //
 //     Process p({"./tarnik"}, "/path/to/build");
 //     int status = p.wait(10);                // exit code, 128+signal, or -1 on time-out
@@ -25,7 +26,7 @@ public:
     // the child cannot be forked; a program that cannot be executed exits with status 127.
     Process(const std::vector<std::string>& argv, const std::string& workingDir = "",
             const Environment& extraEnv = {});
-    ~Process();  // kills the child if it still runs and removes the output files
+    ~Process();  // kills the child if it still runs and closes the output files
 
     Process(const Process&) = delete;
     Process& operator=(const Process&) = delete;
@@ -54,6 +55,6 @@ private:
     pid_t pid_ = -1;
     bool finished_ = false;
     int status_ = -1;
-    std::string stdoutPath_;
-    std::string stderrPath_;
+    int stdoutFd_ = -1;
+    int stderrFd_ = -1;
 };
