@@ -38,8 +38,12 @@ def output_end(output):
 
 
 def main():
-    if len(sys.argv) != 4:
-        sys.exit(__doc__)
+    if sys.argv[1:] == ["--help"]:
+        print(__doc__.strip())
+        return 0
+    if len(sys.argv) != 4 or sys.argv[1].startswith("-"):
+        print("usage: summary.py REPORT TITLE SECONDS", file=sys.stderr)
+        return 2
     report, title, seconds = sys.argv[1], sys.argv[2], int(sys.argv[3])
     passed, failed, notes = 0, 0, []
     skipped = 0
