@@ -17,19 +17,23 @@
 // are the camera's own axes: u (right), v (up) and n (backwards: the camera
 // looks along -n). Each frame views the world through the view matrix built
 // from the two.
-#include "Kovra.h"
+#include "App.h"
 
-#include "Car.h"
-#include "Globals.h"
 #include "InitShader.h"
 #include "MatrixStack.h"
 #include "Shapes.h"
+#include "Uniforms.h"
 
 #include "Platform.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
+
+// App.h, the application's interface, declares everything this file
+// defines and holds the step sizes (CarStep, WheelStep, TumbleFactor,
+// PanFactor) and the controls text. uploadModelView and uploadColor
+// (Uniforms.h) hand a matrix or a colour to the shader.
 
 // ---------------------------------------------------------------------------
 // Shader program and projection
@@ -64,24 +68,13 @@ vec4 VUP(0.0, 1.0, 0.0, 1.0);  // up vector
 mat4 viewRotation;             // rows u, v, n; identity until init
 float alpha = 1.0;             // key step: degrees per turn, world units per move
 
-const double CarStep = 0.17453292519943295;  // pi / 18, world units per f or b press
-const float WheelStep = 5.0;                 // degrees of wheel turn per f or b press
-
 // ---------------------------------------------------------------------------
 // Mouse
 // ---------------------------------------------------------------------------
-enum actions { TUMBLE, TRACK, DOLLY };
-GLint action = TUMBLE;  // the drag chosen by the last button press
+GLint action = TUMBLE;  // the drag chosen by the last button press: TUMBLE, TRACK or DOLLY
 int xStart = 0;         // window position of the previous mouse event
 int yStart = 0;
 int t = 0;  // tumble point: 0 = world origin, 1 = the point d ahead
-
-const double TumbleFactor = 0.05;  // times 10: half a degree of tumble per pixel
-const double PanFactor = 0.05;     // world units per pixel of pan or zoom
-
-// Uploads go to the shader with the row-major convention of mat.h.
-static void uploadModelView(const mat4& mv) { glUniformMatrix4fv(model_view, 1, GL_TRUE, mv); }
-static void uploadColor(const vec4& color) { glUniform4fv(model_color, 1, color); }
 
 // ---------------------------------------------------------------------------
 // Camera frame
@@ -156,6 +149,9 @@ void display() {
 #else
     mv = viewRotation * Translate(-eye);
 #endif
+    // Keep this line: it lets the exercise check see the view matrix the
+    // world is drawn through. In tarnik and tarnik_start it does nothing.
+    observeView(mv);
     uploadModelView(mv);
     drawAxes(mv);
     car.drawCar(mv);
@@ -369,26 +365,7 @@ void motion(int x, int y) {
 // Start-up
 // ---------------------------------------------------------------------------
 void printControls() {
-    const char* lines[] = {
-        "\n\n************  Controls **************",
-        "q or Q ............ quit",
-        "f ................. move car forward",
-        "b ................. move car backward",
-        "r ................. reset parameters",
-        "Up arrow .......... turn up",
-        "Down arrow ........ turn down",
-        "Right arrow ....... turn right",
-        "Insert key ........ roll left",
-        "Page Up ........... roll right",
-        "Home key .......... move camera forward",
-        "End key ........... move camera backward",
-        "Right Mouse drag .. pan up/down/left/right",
-        "Middle Mouse drag . zoom in/out",
-        "Left Mouse drag ... tumble about origin or white cube",
-        "t ................. toggles the tumble point between origin and fixed distance",
-        "                    in front of camera. Starts at origin.",
-    };
-    for (const char* line : lines) {
+    for (const char* line : ControlsLines) {
         std::cout << line << "\n";
     }
     std::cout << std::flush;

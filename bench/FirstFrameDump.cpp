@@ -19,7 +19,7 @@
 // (everything the first display() does); tarnik_minimal (MinimalProgram.cpp) calls them.
 // Anything else the code calls has no recording function and crashes here: a change in
 // what start-up or the frame calls cannot go unnoticed.
-#include "AppModule.h"
+#include "App.h"
 
 #include "InitShader.h"
 

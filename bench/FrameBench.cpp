@@ -27,7 +27,7 @@
 // symbols; the program is linked with --wrap for them (see CMakeLists.txt),
 // so that calls from our code reach the __wrap_ functions below, which pass
 // them on to the real ones (__real_) unless the switch is off.
-#include "AppModule.h"
+#include "App.h"
 #include "BenchReport.h"
 #include "GlWindow.h"
 

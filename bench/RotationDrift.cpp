@@ -24,7 +24,7 @@
 //   - 100,000 key presses drawn at random from the six rotation keys;
 //   - a left drag of 100,000 motion steps, each 1 to 3 pixels in a random
 //     direction (a tumble per step).
-#include "AppModule.h"
+#include "App.h"
 #include "BenchReport.h"
 
 #include <GL/freeglut.h>

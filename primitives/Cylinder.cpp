@@ -16,7 +16,7 @@ Cylinder::Cylinder(int slices, float radius, float height) : vao(0) {
     const vec4 blue(0.0, 0.0, 1.0, 1.0);
     const vec4 red(1.0, 0.0, 0.0, 1.0);
 
-    const float dAngle = float(6.283185307179586 / slices);
+    const float dAngle = float(TwoPi / slices);
     int index = 0;
     for (int i = 0; i <= slices; i++) {
         int im = i % slices;  // the last step reuses angle index 0

@@ -17,7 +17,7 @@ Disk::Disk(int slices, float radius) : vao(0) {
     const vec4 up(0.0, 1.0, 0.0, 0.0);
     const vec4 center(0.0, 0.0, 0.0, 1.0);
 
-    const float dAngle = float(6.283185307179586 / slices);
+    const float dAngle = float(TwoPi / slices);
 
     int index = 0;
     points[index] = center;

@@ -29,7 +29,7 @@ inline vec4 steinerPoint(float r, float t) {
 // float product i * step; the angle grid does not wrap, so the last column
 // is tDivisions * dt, 2 pi only up to float rounding.
 inline float steinerRadiusStep(int rDivisions) { return float(1.0 / rDivisions); }
-inline float steinerAngleStep(int tDivisions) { return float(6.283185307179586 / tDivisions); }
+inline float steinerAngleStep(int tDivisions) { return float(TwoPi / tDivisions); }
 
 // The four corners of grid cell (ri, ti), named as in the sketch of Steiner.h:
 // v0 = S(r_ri, t_ti), v1 = S(r_ri+1, t_ti), v2 = S(r_ri+1, t_ti+1), v3 = S(r_ri, t_ti+1).

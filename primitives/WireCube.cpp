@@ -5,10 +5,8 @@
 
 #include <algorithm>
 
-const vec4 black(0.0, 0.0, 0.0, 1.0);
-
 WireCube::WireCube() : vao(0), numVertices(0), Index(0) {
-    const GLfloat v = 0.50001f;  // half-size, a little more than the solid's 0.5
+    const GLfloat v = 0.5f + CubeOutlineOffset;  // half-size: 0.50001
     vertices[0] = vec4(-v, -v, v, 1.0);
     vertices[1] = vec4(-v, v, v, 1.0);
     vertices[2] = vec4(v, v, v, 1.0);

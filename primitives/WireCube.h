@@ -1,9 +1,8 @@
 // WireCube.h: the black edge outline of the unit cube.
 //
 // Same corner numbering as Cube, but the corners sit at +-0.50001 instead of
-// +-0.5: the outline stands 0.00001 outside each face of the solid cube, so
-// the depth test shows the black lines on top of the faces instead of
-// letting them flicker in and out of them.
+// +-0.5: the outline stands CubeOutlineOffset outside each face of the solid
+// cube (Outline.h says why).
 //
 // Each face adds its four edges a-b, b-c, c-d, d-a as GL_LINES pairs, so
 // every cube edge is drawn twice (once per face sharing it):
@@ -12,10 +11,7 @@
 #define WIRECUBE_H
 
 #include "Kovra.h"
-
-// Opaque black, the colour of every outline vertex. Constant-initialised, so
-// it holds its value before any WireCube is built during static start-up.
-extern const vec4 black;
+#include "Outline.h"
 
 class WireCube {
 public:

@@ -2,6 +2,7 @@
 #include "WireCylinder.h"
 
 #include "MeshBuffer.h"
+#include "Outline.h"
 #include "VertexArrays.h"
 
 #include <cmath>
@@ -12,16 +13,13 @@ WireCylinder::WireCylinder(int slices, float radius, float height) : vao(0) {
     points = newVertexArray(numVertices);
     colors = newVertexArray(numVertices);
 
-    const vec4 black(0.0, 0.0, 0.0, 1.0);
-    const double offset = 0.001;  // keeps the lines just outside the wall
-
-    const float dAngle = float(6.283185307179586 / slices);
+    const float dAngle = float(TwoPi / slices);
     std::vector<vec4> verticesTop(slices);
     std::vector<vec4> verticesBot(slices);
     for (int i = 0; i < slices; i++) {
         float theta = i * dAngle;
-        float x = float(radius * std::cos(double(theta)) + offset);
-        float z = float(radius * std::sin(double(theta)) + offset);
+        float x = float(radius * std::cos(double(theta)) + RoundOutlineOffset);
+        float z = float(radius * std::sin(double(theta)) + RoundOutlineOffset);
         verticesTop[i] = vec4(x, height / 2, z, 1.0);
         verticesBot[i] = vec4(x, -height / 2, z, 1.0);
     }

@@ -6,7 +6,7 @@
 //     numVertices = 6 * slices, giving 3 * slices segments.
 // Every point is shifted by (0.001, 0, 0.001) from the solid wall, added
 // after the scaling by radius, so the lines are not hidden inside the wall
-// by the depth test.
+// by the depth test (RoundOutlineOffset, Outline.h).
 #ifndef WIRECYLINDER_H
 #define WIRECYLINDER_H
 

@@ -2,6 +2,7 @@
 #include "WireDisk.h"
 
 #include "MeshBuffer.h"
+#include "Outline.h"
 #include "VertexArrays.h"
 
 #include <cmath>
@@ -12,16 +13,14 @@ WireDisk::WireDisk(int slices, float radius) : vao(0), normals(nullptr) {
     points = newVertexArray(numVertices);
     colors = newVertexArray(numVertices);
 
-    const vec4 black(0.0, 0.0, 0.0, 1.0);
     const vec4 center(0.0, 0.0, 0.0, 1.0);
-    const double offset = 0.001;
 
-    const float dAngle = float(6.283185307179586 / slices);
+    const float dAngle = float(TwoPi / slices);
     std::vector<vec4> vertices(slices);
     for (int i = 0; i < slices; i++) {
         float theta = i * dAngle;
-        vertices[i] = vec4(float(radius * std::cos(double(theta)) + offset), 0.0,
-                           float(radius * std::sin(double(theta)) + offset), 1.0);
+        vertices[i] = vec4(float(radius * std::cos(double(theta)) + RoundOutlineOffset), 0.0,
+                           float(radius * std::sin(double(theta)) + RoundOutlineOffset), 1.0);
     }
 
     int index = 0;

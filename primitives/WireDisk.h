@@ -6,7 +6,8 @@
 //     numVertices = 4 * slices, giving 2 * slices segments.
 //
 // The rim points are shifted by (0.001, 0, 0.001) after the scaling by
-// radius, as on the wire cylinder, so the wheel caps' rims show clearly.
+// radius, as on the wire cylinder, so the wheel caps' rims show clearly
+// (RoundOutlineOffset, Outline.h).
 // The outline needs no normals, so `normals` stays null: it is never
 // allocated, copied or freed.
 #ifndef WIREDISK_H

@@ -2,6 +2,7 @@
 #include "WireSteiner.h"
 
 #include "MeshBuffer.h"
+#include "Outline.h"
 #include "SteinerSurface.h"
 #include "VertexArrays.h"
 
@@ -10,7 +11,6 @@ WireSteiner::WireSteiner(int rDivisions, int tDivisions) : vao(0) {
     points = newVertexArray(numVertices);
     colors = newVertexArray(numVertices);
 
-    const vec4 black(0.0, 0.0, 0.0, 1.0);
     const float dr = steinerRadiusStep(rDivisions);
     const float dt = steinerAngleStep(tDivisions);
 

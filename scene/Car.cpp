@@ -2,13 +2,12 @@
 #include "Car.h"
 
 #include "Globals.h"
+#include "Uniforms.h"
 
 namespace {
 const vec4 bodyColor(0.0, 0.0, 1.0, 1.0);   // blue
 const vec4 upperColor(0.5, 0.5, 1.0, 1.0);  // light blue
 const vec4 wheelColor(0.5, 0.5, 0.5, 1.0);  // grey
-
-void upload(const mat4& mv) { glUniformMatrix4fv(model_view, 1, GL_TRUE, mv); }
 }  // namespace
 
 Car::Car()
@@ -42,7 +41,7 @@ void Car::drawBody(mat4& mv) {
     // The unit cube stretched into the body, standing on the wheels.
     mvMatrixStack.pushMatrix(mv);
     mv = mv * Translate(0.0, cHeight / 2 + wheelRadius, 0.0) * Scale(cLength, cHeight, cWidth);
-    upload(mv);
+    uploadModelView(mv);
     shapes.drawCube(bodyColor);
     mv = mvMatrixStack.popMatrix();
 
@@ -50,7 +49,7 @@ void Car::drawBody(mat4& mv) {
     mvMatrixStack.pushMatrix(mv);
     mv =
         mv * Translate(0.0, 1.5 * cHeight + wheelRadius, 0.0) * Scale(cLength / 2, cHeight, cWidth);
-    upload(mv);
+    uploadModelView(mv);
     shapes.drawCube(upperColor);
     mv = mvMatrixStack.popMatrix();
 }
@@ -63,15 +62,15 @@ void Car::drawWheel(mat4& mv) {
     // car's width) and lift it so the tyre touches the ground y = 0.
     mv = mv * Translate(0.0, wheelRadius, 0.0) * RotateX(90.0) *
          Scale(2 * wheelRadius, 0.5, 2 * wheelRadius) * RotateY(wheelAngle);
-    upload(mv);
+    uploadModelView(mv);
     shapes.drawCylinder(wheelColor);
 
     // One disk on each end face of the tyre, turning with it.
     mv = mv * Translate(0.0, 0.5, 0.0);
-    upload(mv);
+    uploadModelView(mv);
     shapes.drawDisk(wheelColor);
     mv = mv * Translate(0.0, -1.0, 0.0);
-    upload(mv);
+    uploadModelView(mv);
     shapes.drawDisk(wheelColor);
 
     mv = mvMatrixStack.popMatrix();

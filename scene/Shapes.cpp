@@ -2,6 +2,21 @@
 #include "Shapes.h"
 
 #include "Globals.h"
+#include "Outline.h"
+#include "Uniforms.h"
+
+namespace {
+// The solid in its colour, then its wire twin in black over it, both under
+// the model-view matrix the caller uploaded last. The colour uniform holds
+// black afterwards.
+template <class Solid, class Wire>
+void drawWithOutline(Solid& solid, Wire& wire, const vec4& color) {
+    uploadColor(color);
+    solid.draw();
+    uploadColor(black);
+    wire.draw();
+}
+}  // namespace
 
 Shapes::Shapes()
     : myWireCube(),
@@ -28,30 +43,10 @@ void Shapes::createVAO(GLint program) {
     myWireSteiner.createVAO(vao[7], program);
 }
 
-void Shapes::drawCube(vec4 color) {
-    glUniform4fv(model_color, 1, color);
-    myCube.draw();
-    glUniform4fv(model_color, 1, black);
-    myWireCube.draw();
-}
+void Shapes::drawCube(vec4 color) { drawWithOutline(myCube, myWireCube, color); }
 
-void Shapes::drawCylinder(vec4 color) {
-    glUniform4fv(model_color, 1, color);
-    myCylinder.draw();
-    glUniform4fv(model_color, 1, black);
-    myWireCylinder.draw();
-}
+void Shapes::drawCylinder(vec4 color) { drawWithOutline(myCylinder, myWireCylinder, color); }
 
-void Shapes::drawDisk(vec4 color) {
-    glUniform4fv(model_color, 1, color);
-    myDisk.draw();
-    glUniform4fv(model_color, 1, black);
-    myWireDisk.draw();
-}
+void Shapes::drawDisk(vec4 color) { drawWithOutline(myDisk, myWireDisk, color); }
 
-void Shapes::drawSteiner(vec4 color) {
-    glUniform4fv(model_color, 1, color);
-    mySteiner.draw();
-    glUniform4fv(model_color, 1, black);
-    myWireSteiner.draw();
-}
+void Shapes::drawSteiner(vec4 color) { drawWithOutline(mySteiner, myWireSteiner, color); }

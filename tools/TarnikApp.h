@@ -20,10 +20,12 @@
 // hanging; a program that ends meanwhile is noticed at once and throws too.
 #pragma once
 
+#include "Controls.h"
 #include "Image.h"
 #include "Process.h"
 #include "XSession.h"
 
+#include <iterator>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -39,7 +41,7 @@ struct TarnikOptions {
     std::string title = "Tarnik";  // the window to wait for
     // Text the program prints on standard output once it is set up, before its event loop
     // draws the first frame (the controls' last line); empty: do not wait for any text.
-    std::string readyText = "in front of camera. Starts at origin.";
+    std::string readyText = ControlsLines[std::size(ControlsLines) - 1];
     double timeout = 60;  // seconds to wait for a window, a frame or an exit
     // Seconds to wait for the frame a key press or drag step causes; 0: `timeout`. A frame
     // takes milliseconds, so a short wait tells a program that drew none quickly.

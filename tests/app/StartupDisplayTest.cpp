@@ -1,7 +1,7 @@
 // Start-up, the window and the end of tarnik: the window and its context, the printed
 // controls, the quit keys, resizing, and a whole session without a GL error.
 #include "CameraCases.h"
-#include "ExpectedControls.h"
+#include "Controls.h"
 #include "TracedTarnik.h"
 #include "VirtualDisplay.h"
 
@@ -114,7 +114,7 @@ TEST_P(QuitKeyDisplay, EndsWithStatusZeroAndNoFurtherFrame) {
     EXPECT_EQ(app.frames(), before);
     if (shift)
         x.keyUp("Shift_L");
-    EXPECT_EQ(app.stdoutText(), ExpectedControls);
+    EXPECT_EQ(app.stdoutText(), controlsText());
 }
 
 INSTANTIATE_TEST_SUITE_P(Tarnik, QuitKeyDisplay, ::testing::Values("q", "Q", "Escape"),
@@ -169,7 +169,7 @@ TEST_F(StartupDisplay, WholeSessionCausesNoGlError) {
     app.press("f");
     EXPECT_EQ(app.quit("Escape"), 0);
     EXPECT_EQ(app.stderrText().find("Mesa: User error"), std::string::npos) << app.stderrText();
-    EXPECT_EQ(app.stdoutText(), ExpectedControls);
+    EXPECT_EQ(app.stdoutText(), controlsText());
 }
 
 }  // namespace

@@ -9,7 +9,7 @@
 // is exactly the one drawn before.
 #include "Pictures.h"
 
-#include "AppModule.h"
+#include "App.h"
 #include "GlWindow.h"
 #include "Kovra.h"
 #include "VirtualDisplay.h"

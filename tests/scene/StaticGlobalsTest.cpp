@@ -52,8 +52,8 @@ TEST(StaticGlobals, ShapesHoldAllVertexDataBeforeMain) {
         EXPECT_EQ(member.numVertices, member.expected) << member.name;
         EXPECT_EQ(member.vao, 0) << member.name << " has no vertex array object yet";
     }
-    // The wire cube's colour comes from the global `black` of another module,
-    // which must hold its value already during static initialisation.
+    // The wire cube's colour is `black` (Outline.h), which must hold its value
+    // already during static initialisation, while `shapes` is built.
     for (int i = 0; i < 48; ++i) {
         const vec4& c = shapes.myWireCube.colors[i];
         EXPECT_TRUE(c.x == 0 && c.y == 0 && c.z == 0 && c.w == 1) << "vertex " << i;

@@ -14,7 +14,7 @@
 // press too few gives about 1000 (0.38 %); a drag that lags one motion event behind (the
 // browser's GLUT hands its motion callback the position of the previous event, which
 // app/Platform.h undoes) gives 1700 to 4800.
-#include "ExpectedControls.h"
+#include "Controls.h"
 #include "Image.h"
 #include "Process.h"
 
@@ -23,6 +23,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -62,9 +63,11 @@ struct PageRun {
     std::string diagnostics;  // its standard error
 };
 
-// Opens the page in headless Chromium and performs the actions (xdrive's syntax).
+// Opens the page in headless Chromium and performs the actions (xdrive's syntax) once the
+// program has printed its controls' last line.
 PageRun runPage(const std::string& page, const std::vector<std::string>& actions) {
-    std::vector<std::string> argv = {Node, Driver, page, "--timeout", "60", "--"};
+    const std::string ready = ControlsLines[std::size(ControlsLines) - 1];
+    std::vector<std::string> argv = {Node, Driver, page, "--timeout", "60", "--ready", ready, "--"};
     argv.insert(argv.end(), actions.begin(), actions.end());
     Process p(argv);
     PageRun run;
@@ -279,7 +282,7 @@ TEST_P(Page, LoadsShowsTheControlsTextAndDraws) {
         runPage(WebDir + "/" + GetParam() + ".html", {"shot:" + dir.path + "/start.png"});
     ASSERT_EQ(page.status, 0) << page.report << page.diagnostics;
     EXPECT_TRUE(noErrors(page.report)) << page.report;
-    EXPECT_EQ(field(page.report, "stdout"), ExpectedControls);
+    EXPECT_EQ(field(page.report, "stdout"), controlsText());
     EXPECT_EQ(field(page.report, "stderr"), "");
     EXPECT_FALSE(ended(page.report)) << page.report;
 
@@ -380,7 +383,7 @@ TEST(HandoutPage, HandoutBuildsTheStarterAsAPageThatRuns) {
     const PageRun page = runPage(handout + "/build-web/tarnik_start.html", {"key:f"});
     ASSERT_EQ(page.status, 0) << page.report << page.diagnostics;
     EXPECT_TRUE(noErrors(page.report)) << page.report;
-    EXPECT_EQ(field(page.report, "stdout"), ExpectedControls);
+    EXPECT_EQ(field(page.report, "stdout"), controlsText());
 }
 
 }  // namespace

@@ -4,6 +4,11 @@
 //
 //   node browse.mjs build-web/tarnik.html -- key:f*12 drag:left:60:0 shot:/tmp/page.png
 //
+// The actions begin once the program is set up: once the page shows the text given with
+// --ready on the program's standard output (the test hands in the controls' last line,
+// the last thing the program prints before its event loop), or without --ready once the
+// page shows any of it; or once the page says the program ended.
+//
 // Actions:
 //   key:NAME[*N]              an X key name (f, F, r, t, Up, Down, Left, Right, Insert,
 //                             Prior, Next, Home, End, Escape, q, Q) pressed N times; the
@@ -29,7 +34,7 @@ import { chromium } from "playwright-core";
 import { readFile } from "node:fs/promises";
 import path from "node:path";
 
-const usage = "usage: node browse.mjs PAGE.html [--timeout SECONDS] -- ACTION...";
+const usage = "usage: node browse.mjs PAGE.html [--timeout SECONDS] [--ready TEXT] -- ACTION...";
 const Origin = "http://tarnik.test";
 
 function parseArguments(argv) {
@@ -38,13 +43,15 @@ function parseArguments(argv) {
     const actions = separator < 0 ? [] : argv.slice(separator + 1);
     let page = null;
     let timeout = 60;
+    let ready = "";
     for (let i = 0; i < options.length; ++i) {
         if (options[i] === "--timeout") timeout = Number(options[++i]);
+        else if (options[i] === "--ready" && i + 1 < options.length) ready = options[++i];
         else if (!page && !options[i].startsWith("-")) page = options[i];
         else throw new Error(usage);
     }
     if (!page || !(timeout > 0)) throw new Error(usage);
-    return { page: path.resolve(page), timeout, actions };
+    return { page: path.resolve(page), timeout, ready, actions };
 }
 
 // X key names (as xdrive takes them) to the browser's key names.
@@ -135,7 +142,7 @@ async function runAction(page, canvas, action, report, timeout) {
 }
 
 async function main() {
-    const { page: pagePath, timeout, actions } = parseArguments(process.argv.slice(2));
+    const { page: pagePath, timeout, ready, actions } = parseArguments(process.argv.slice(2));
     const folder = path.dirname(pagePath);
     const report = { stdout: "", stderr: "", status: "", ended: false, errors: [], shots: [] };
     let failed = false;
@@ -168,12 +175,12 @@ async function main() {
         });
 
         await page.goto(`${Origin}/${path.basename(pagePath)}`);
-        // Set up once the controls text (the end of the program's start-up) or an ending
-        // is on the page.
-        await page.waitForFunction(() =>
-            document.getElementById("stdout").textContent.includes("Starts at origin.") ||
-            document.getElementById("status").classList.contains("ended"),
-            null, { timeout: timeout * 1000 });
+        // Set up once the ready text (or, without one, any output) or an ending is on the page.
+        await page.waitForFunction((text) => {
+            const output = document.getElementById("stdout").textContent;
+            return (text ? output.includes(text) : output !== "") ||
+                document.getElementById("status").classList.contains("ended");
+        }, ready, { timeout: timeout * 1000 });
         await nextFrame(page);
 
         const canvas = page.locator("#canvas");
