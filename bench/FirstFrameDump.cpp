@@ -1,29 +1,26 @@
 // first_frame_dump: writes tarnik's start-up and first frame as C++ that replays them.
 //
-//     first_frame_dump OUTPUT.cpp
+//     first_frame_dump OUTPUT.cpp      (run where the shaders are: the build folder)
 //
-// The application's own code (app/main.cpp, see AppModule.h) runs here exactly as tarnik
+// The application's own code (app/main.cpp, declared in App.h) runs here exactly as tarnik
 // runs it up to its first frame: init(), then reshape(512, 512) for the window's first
-// size, then display(). No window and no GL context are needed: every GL and GLUT call
-// that code makes is caught and written out, with its arguments, as one line of C++:
-//   - the GLEW entry points are function pointers, which are set to recording functions;
-//   - the entry points of OpenGL 1.1, glutSwapBuffers and InitShader are plain symbols;
-//     this program is linked with --wrap for them (see CMakeLists.txt), so that calls from
-//     the application's code reach the __wrap_ functions below instead.
-// Vertex data and matrices are written as constants, every float as a hexadecimal literal
-// (the same bits). Names the driver gives out (vertex arrays, buffers, the program) and
-// locations it answers are kept in variables of the replay, so the replay uses whatever
+// size, then display(). No window and no GL context are needed: a GlRecorder (tools/
+// GlRecorder.h) that passes nothing on catches every GL and GLUT call that code makes,
+// the shader loader's included, and each is written out, with its arguments, as one line
+// of C++. Vertex data and matrices are written as constants, every float as a hexadecimal
+// literal (the same bits), and the shader sources as string constants. The recorder
+// answers the calls that hand out names and locations with numbers of its own, each
+// standing for one thing; the replay keeps each in a variable, so that it uses whatever
 // its own driver hands out, as tarnik does.
 //
 // The output defines replayStartUp() (everything init() does) and replayFirstFrame()
 // (everything the first display() does); tarnik_minimal (MinimalProgram.cpp) calls them.
-// Anything else the code calls has no recording function and crashes here: a change in
-// what start-up or the frame calls cannot go unnoticed.
+// A call the replay does not know ends this program with status 1, and a GLEW entry point
+// the recorder does not catch has no function here and crashes it: a change in what
+// start-up or the frame calls cannot go unnoticed.
 #include "App.h"
 
-#include "InitShader.h"
-
-#include <GL/freeglut.h>
+#include "GlRecorder.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -31,19 +28,22 @@
 #include <fstream>
 #include <iostream>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
-#include <vector>
 
 namespace {
 
-std::ostringstream globals;         // constants and the variables that hold names
-std::ostringstream* calls;          // the body being written
-std::map<long, std::string> names;  // a recorded name or location -> its variable
+std::ostringstream globals;           // constants and the variables that hold answers
+std::ostringstream* calls = nullptr;  // the body being written
+std::map<GLuint, std::string> names;  // a number the recorder answered -> its variable
+std::set<std::string> variables;
 int constants = 0;
 
-// Names handed out here are far apart for each kind, so each stands for one variable.
-long nextName = 1000;
+[[noreturn]] void fail(const std::string& message) {
+    std::fprintf(stderr, "first_frame_dump: %s\n", message.c_str());
+    std::exit(1);
+}
 
 std::string hex(float f) {
     char text[32];
@@ -51,202 +51,167 @@ std::string hex(float f) {
     return text;
 }
 
-std::string floatConstant(const GLfloat* data, long count) {
+std::string floatConstant(const std::vector<GLfloat>& data) {
     const std::string name = "constant" + std::to_string(constants++);
-    globals << "const GLfloat " << name << "[" << count << "] = {";
-    for (long i = 0; i < count; ++i) {
+    globals << "const GLfloat " << name << "[" << data.size() << "] = {";
+    for (size_t i = 0; i < data.size(); ++i) {
         globals << (i % 8 == 0 ? "\n    " : " ") << hex(data[i]) << ",";
     }
     globals << "\n};\n";
     return name;
 }
 
-std::string enumName(GLenum value) {
-    static const std::map<GLenum, std::string> known = {
-        {GL_ARRAY_BUFFER, "GL_ARRAY_BUFFER"},
-        {GL_STATIC_DRAW, "GL_STATIC_DRAW"},
-        {GL_FLOAT, "GL_FLOAT"},
-        {GL_DEPTH_TEST, "GL_DEPTH_TEST"},
-        {GL_TRIANGLES, "GL_TRIANGLES"},
-        {GL_TRIANGLE_STRIP, "GL_TRIANGLE_STRIP"},
-        {GL_TRIANGLE_FAN, "GL_TRIANGLE_FAN"},
-        {GL_LINES, "GL_LINES"},
-        {GL_LINE_STRIP, "GL_LINE_STRIP"},
-        {GL_LINE_LOOP, "GL_LINE_LOOP"},
-        {GL_POINTS, "GL_POINTS"},
-    };
-    auto found = known.find(value);
-    if (found != known.end()) {
-        return found->second;
+std::string sourceConstant(const std::string& source) {
+    if (source.find(")glsl\"") != std::string::npos) {
+        fail("a shader source holds the end of its raw string literal");
     }
-    char text[16];
-    std::snprintf(text, sizeof text, "0x%X", value);
-    return text;
-}
-
-// A name the driver would give out: recorded as a variable of the replay.
-long newName(const std::string& variable) {
-    const long name = nextName;
-    nextName += 1000;
-    names[name] = variable;
+    const std::string name = "source" + std::to_string(constants++);
+    globals << "const GLchar* const " << name << " = R\"glsl(" << source << ")glsl\";\n";
     return name;
 }
 
-std::string nameOf(long name) {
-    if (name == 0) {
+// A new variable of the replay named after `base` (with a number if the name is taken),
+// declared as `type` with `extent` ("[8]" for an array).
+std::string newVariable(const std::string& type, const std::string& base,
+                        const std::string& extent = "") {
+    std::string name = base;
+    for (int i = 2; variables.count(name) != 0; ++i) {
+        name = base + std::to_string(i);
+    }
+    variables.insert(name);
+    globals << type << " " << name << extent << ";\n";
+    return name;
+}
+
+// The variable that holds the number the recorder answered.
+std::string nameOf(GLuint number) {
+    if (number == 0) {
         return "0";
     }
-    auto found = names.find(name);
+    auto found = names.find(number);
     if (found == names.end()) {
-        std::fprintf(stderr, "first_frame_dump: %ld was never handed out\n", name);
-        std::exit(1);
+        fail(std::to_string(number) + " was never handed out");
     }
     return found->second;
 }
 
-int arrays = 0;
+std::string answer(const std::string& variable, GLuint number) {
+    names[number] = variable;
+    return variable;
+}
 
-void GLAPIENTRY recordGenVertexArrays(GLsizei n, GLuint* out) {
-    const std::string array = "vertexArrays" + std::to_string(arrays++);
-    globals << "GLuint " << array << "[" << n << "];\n";
-    *calls << "    glGenVertexArrays(" << n << ", " << array << ");\n";
-    for (GLsizei i = 0; i < n; ++i) {
-        out[i] = GLuint(newName(array + "[" + std::to_string(i) + "]"));
+std::string boolean(GLboolean value) { return value ? "GL_TRUE" : "GL_FALSE"; }
+
+// One call as the replay's line of C++.
+std::string replayOf(const RecordedCall& call) {
+    using Call = RecordedCall;
+    // The variable of the call's first name (for the calls that take one).
+    const auto n0 = [&call] { return nameOf(call.names.at(0)); };
+    switch (call.kind) {
+        case Call::Clear:
+            return "glClear(" + glClearMaskText(call.mask) + ")";
+        case Call::ClearColor:
+            return "glClearColor(" + hex(call.values[0]) + ", " + hex(call.values[1]) + ", " +
+                   hex(call.values[2]) + ", " + hex(call.values[3]) + ")";
+        case Call::Enable:
+            return "glEnable(" + glEnumText(call.cap) + ")";
+        case Call::LineWidth:
+            return "glLineWidth(" + hex(call.values[0]) + ")";
+        case Call::Viewport:
+            return "glViewport(" + std::to_string(call.x) + ", " + std::to_string(call.y) + ", " +
+                   std::to_string(call.width) + ", " + std::to_string(call.height) + ")";
+        case Call::DrawArrays:
+            return "glDrawArrays(" + glEnumText(call.mode) + ", " + std::to_string(call.first) +
+                   ", " + std::to_string(call.count) + ")";
+        case Call::SwapBuffers:
+            return "glutSwapBuffers()";
+        case Call::UniformMatrix4fv:
+            return "glUniformMatrix4fv(" + nameOf(GLuint(call.location)) + ", " +
+                   std::to_string(call.count) + ", " + boolean(call.transpose) + ", " +
+                   floatConstant(call.values) + ")";
+        case Call::Uniform4fv:
+            return "glUniform4fv(" + nameOf(GLuint(call.location)) + ", " +
+                   std::to_string(call.count) + ", " + floatConstant(call.values) + ")";
+        case Call::GenVertexArrays:
+        case Call::GenBuffers: {
+            const bool arrays = call.kind == Call::GenVertexArrays;
+            const std::string count = std::to_string(call.names.size());
+            const std::string array =
+                newVariable("GLuint", arrays ? "vertexArrays" : "buffers", "[" + count + "]");
+            for (size_t i = 0; i < call.names.size(); ++i) {
+                answer(array + "[" + std::to_string(i) + "]", call.names[i]);
+            }
+            return std::string(arrays ? "glGenVertexArrays(" : "glGenBuffers(") + count + ", " +
+                   array + ")";
+        }
+        case Call::BindVertexArray:
+            return "glBindVertexArray(" + n0() + ")";
+        case Call::BindBuffer:
+            return "glBindBuffer(" + glEnumText(call.target) + ", " + n0() + ")";
+        case Call::BufferData:
+            return "glBufferData(" + glEnumText(call.target) + ", " + std::to_string(call.size) +
+                   ", " + (call.values.empty() ? "nullptr" : floatConstant(call.values)) + ", " +
+                   glEnumText(call.usage) + ")";
+        case Call::BufferSubData:
+            return "glBufferSubData(" + glEnumText(call.target) + ", " +
+                   std::to_string(call.offset) + ", " + std::to_string(call.size) + ", " +
+                   floatConstant(call.values) + ")";
+        case Call::GetAttribLocation:
+        case Call::GetUniformLocation: {
+            const std::string variable =
+                answer(newVariable("GLint", call.name), GLuint(call.location));
+            const char* function = call.kind == Call::GetAttribLocation ? "glGetAttribLocation"
+                                                                        : "glGetUniformLocation";
+            return variable + " = " + function + "(" + n0() + ", \"" + call.name + "\")";
+        }
+        case Call::EnableVertexAttribArray:
+            return "glEnableVertexAttribArray(" + n0() + ")";
+        case Call::VertexAttribPointer:
+            return "glVertexAttribPointer(" + n0() + ", " + std::to_string(call.size) + ", " +
+                   glEnumText(call.type) + ", " + boolean(call.normalized) + ", " +
+                   std::to_string(call.stride) + ", reinterpret_cast<const GLvoid*>(" +
+                   std::to_string(call.offset) + "))";
+        case Call::UseProgram:
+            return "glUseProgram(" + n0() + ")";
+        case Call::CreateProgram:
+            return answer(newVariable("GLuint", "program"), call.names[0]) + " = glCreateProgram()";
+        case Call::CreateShader:
+            return answer(newVariable("GLuint", "shader"), call.names[0]) + " = glCreateShader(" +
+                   glEnumText(call.type) + ")";
+        case Call::ShaderSource:  // the strings, joined into one
+            return "glShaderSource(" + n0() + ", 1, &" + sourceConstant(call.source) + ", nullptr)";
+        case Call::CompileShader:
+            return "glCompileShader(" + n0() + ")";
+        case Call::AttachShader:
+            return "glAttachShader(" + n0() + ", " + nameOf(call.names[1]) + ")";
+        case Call::LinkProgram:
+            return "glLinkProgram(" + n0() + ")";
+        case Call::GetShaderiv:
+        case Call::GetProgramiv: {
+            if (variables.count("status") == 0) {
+                newVariable("GLint", "status");
+            }
+            const char* function =
+                call.kind == Call::GetShaderiv ? "glGetShaderiv" : "glGetProgramiv";
+            return std::string(function) + "(" + n0() + ", " + glEnumText(call.pname) +
+                   ", &status)";
+        }
+        default:
+            fail("the replay does not know " + call.text());
     }
-}
-
-void GLAPIENTRY recordGenBuffers(GLsizei n, GLuint* out) {
-    const std::string array = "buffers" + std::to_string(arrays++);
-    globals << "GLuint " << array << "[" << n << "];\n";
-    *calls << "    glGenBuffers(" << n << ", " << array << ");\n";
-    for (GLsizei i = 0; i < n; ++i) {
-        out[i] = GLuint(newName(array + "[" + std::to_string(i) + "]"));
-    }
-}
-
-void GLAPIENTRY recordBindVertexArray(GLuint array) {
-    *calls << "    glBindVertexArray(" << nameOf(array) << ");\n";
-}
-
-void GLAPIENTRY recordBindBuffer(GLenum target, GLuint buffer) {
-    *calls << "    glBindBuffer(" << enumName(target) << ", " << nameOf(buffer) << ");\n";
-}
-
-void GLAPIENTRY recordBufferData(GLenum target, GLsizeiptr size, const void* data, GLenum usage) {
-    const std::string source =
-        data ? floatConstant(static_cast<const GLfloat*>(data), long(size) / 4) : "nullptr";
-    *calls << "    glBufferData(" << enumName(target) << ", " << size << ", " << source << ", "
-           << enumName(usage) << ");\n";
-}
-
-void GLAPIENTRY recordBufferSubData(GLenum target, GLintptr offset, GLsizeiptr size,
-                                    const void* data) {
-    const std::string source = floatConstant(static_cast<const GLfloat*>(data), long(size) / 4);
-    *calls << "    glBufferSubData(" << enumName(target) << ", " << offset << ", " << size << ", "
-           << source << ");\n";
-}
-
-GLint GLAPIENTRY recordGetAttribLocation(GLuint program, const GLchar* attribute) {
-    const std::string variable = std::string(attribute) + std::to_string(nextName / 1000);
-    globals << "GLint " << variable << ";\n";
-    *calls << "    " << variable << " = glGetAttribLocation(" << nameOf(program) << ", \""
-           << attribute << "\");\n";
-    return GLint(newName(variable));
-}
-
-GLint GLAPIENTRY recordGetUniformLocation(GLuint program, const GLchar* uniform) {
-    const std::string variable = uniform;
-    globals << "GLint " << variable << ";\n";
-    *calls << "    " << variable << " = glGetUniformLocation(" << nameOf(program) << ", \""
-           << uniform << "\");\n";
-    return GLint(newName(variable));
-}
-
-void GLAPIENTRY recordEnableVertexAttribArray(GLuint index) {
-    *calls << "    glEnableVertexAttribArray(" << nameOf(index) << ");\n";
-}
-
-void GLAPIENTRY recordVertexAttribPointer(GLuint index, GLint size, GLenum type,
-                                          GLboolean normalized, GLsizei stride,
-                                          const void* pointer) {
-    *calls << "    glVertexAttribPointer(" << nameOf(index) << ", " << size << ", "
-           << enumName(type) << ", " << (normalized ? "GL_TRUE" : "GL_FALSE") << ", " << stride
-           << ", reinterpret_cast<const GLvoid*>(" << reinterpret_cast<std::uintptr_t>(pointer)
-           << "));\n";
-}
-
-void GLAPIENTRY recordUseProgram(GLuint program) {
-    *calls << "    glUseProgram(" << nameOf(program) << ");\n";
-}
-
-void GLAPIENTRY recordUniform4fv(GLint location, GLsizei count, const GLfloat* value) {
-    *calls << "    glUniform4fv(" << nameOf(location) << ", " << count << ", "
-           << floatConstant(value, 4L * count) << ");\n";
-}
-
-void GLAPIENTRY recordUniformMatrix4fv(GLint location, GLsizei count, GLboolean transpose,
-                                       const GLfloat* value) {
-    *calls << "    glUniformMatrix4fv(" << nameOf(location) << ", " << count << ", "
-           << (transpose ? "GL_TRUE" : "GL_FALSE") << ", " << floatConstant(value, 16L * count)
-           << ");\n";
 }
 
 }  // namespace
-
-extern "C" {
-void __wrap_glClear(GLbitfield mask) {
-    std::string bits;
-    if (mask & GL_COLOR_BUFFER_BIT)
-        bits += "GL_COLOR_BUFFER_BIT";
-    if (mask & GL_DEPTH_BUFFER_BIT)
-        bits += bits.empty() ? "GL_DEPTH_BUFFER_BIT" : " | GL_DEPTH_BUFFER_BIT";
-    if (mask & ~GLbitfield(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT))
-        bits = std::to_string(mask);
-    *calls << "    glClear(" << bits << ");\n";
-}
-void __wrap_glDrawArrays(GLenum mode, GLint first, GLsizei count) {
-    *calls << "    glDrawArrays(" << enumName(mode) << ", " << first << ", " << count << ");\n";
-}
-void __wrap_glEnable(GLenum capability) {
-    *calls << "    glEnable(" << enumName(capability) << ");\n";
-}
-void __wrap_glLineWidth(GLfloat width) { *calls << "    glLineWidth(" << hex(width) << ");\n"; }
-void __wrap_glClearColor(GLfloat r, GLfloat g, GLfloat b, GLfloat a) {
-    *calls << "    glClearColor(" << hex(r) << ", " << hex(g) << ", " << hex(b) << ", " << hex(a)
-           << ");\n";
-}
-void __wrap_glViewport(GLint x, GLint y, GLsizei width, GLsizei height) {
-    *calls << "    glViewport(" << x << ", " << y << ", " << width << ", " << height << ");\n";
-}
-void __wrap_glutSwapBuffers() { *calls << "    glutSwapBuffers();\n"; }
-}
-
-// InitShader reads, compiles and links for real in the replay.
-extern "C" GLuint __wrap__ZN5Kovra10InitShaderEPKcS1_(const char* vertexFile,
-                                                      const char* fragmentFile) {
-    globals << "GLuint program;\n";
-    *calls << "    program = InitShader(\"" << vertexFile << "\", \"" << fragmentFile << "\");\n";
-    return GLuint(newName("program"));
-}
 
 int main(int argc, char** argv) {
     if (argc != 2) {
         std::fprintf(stderr, "usage: first_frame_dump OUTPUT.cpp\n");
         return 2;
     }
-    __glewGenVertexArrays = recordGenVertexArrays;
-    __glewGenBuffers = recordGenBuffers;
-    __glewBindVertexArray = recordBindVertexArray;
-    __glewBindBuffer = recordBindBuffer;
-    __glewBufferData = recordBufferData;
-    __glewBufferSubData = recordBufferSubData;
-    __glewGetAttribLocation = recordGetAttribLocation;
-    __glewGetUniformLocation = recordGetUniformLocation;
-    __glewEnableVertexAttribArray = recordEnableVertexAttribArray;
-    __glewVertexAttribPointer = recordVertexAttribPointer;
-    __glewUseProgram = recordUseProgram;
-    __glewUniform4fv = recordUniform4fv;
-    __glewUniformMatrix4fv = recordUniformMatrix4fv;
+    GlRecorder recorder;
+    recorder.passOn = false;
+    recorder.keep = false;
+    recorder.onCall = [](const RecordedCall& call) { *calls << "    " << replayOf(call) << ";\n"; };
 
     // init() prints the controls: not part of the replay.
     if (!std::freopen("/dev/null", "w", stdout)) {
@@ -266,7 +231,7 @@ int main(int argc, char** argv) {
     std::ofstream out(argv[1]);
     out << "// Generated by first_frame_dump (bench/FirstFrameDump.cpp) from tarnik's own code:\n"
            "// the GL calls of its start-up and its first frame, with every argument a constant.\n"
-           "#include \"FirstFrame.h\"\n\n#include \"InitShader.h\"\n\n#include <GL/freeglut.h>\n\n"
+           "#include \"FirstFrame.h\"\n\n#include <GL/glew.h>\n#include <GL/freeglut.h>\n\n"
            "namespace {\n\n"
         << globals.str() << "\n}  // namespace\n\n"
         << "void replayStartUp() {\n"

@@ -3,7 +3,7 @@
 // A frame here is what a mouse drag causes in the running program: one
 // motion() step of a left drag (a tumble) followed by the display() it asks
 // for. The program's own motion() and display() are compiled in (see
-// AppModule.h), in a window opened as tarnik's main() opens it, under a
+// App.h), in a window opened as tarnik's main() opens it, under a
 // private Xvfb. Two benchmarks time that frame:
 //
 //   frame_real_driver  every GL and GLUT call goes to the real driver
@@ -21,15 +21,14 @@
 // allocations made with operator new while the frame runs (our code allocates
 // with nothing else); with the GL calls switched off, every one counted is ours.
 //
-// How the calls are switched: the GLEW entry points are function pointers,
-// which are simply set to the do-nothing functions and back. The entry points
-// of OpenGL 1.1 (glClear, glDrawArrays) and GLUT's functions are plain
-// symbols; the program is linked with --wrap for them (see CMakeLists.txt),
-// so that calls from our code reach the __wrap_ functions below, which pass
-// them on to the real ones (__real_) unless the switch is off.
+// How the calls are switched off: frame_our_code runs with a GlRecorder
+// (tools/GlRecorder.h) that passes nothing on and keeps nothing, so every GL
+// and GLUT call of display() and motion() returns at once, with no record
+// built and nothing allocated.
 #include "App.h"
 #include "BenchReport.h"
 #include "GlWindow.h"
+#include "GlRecorder.h"
 
 #include "VirtualDisplay.h"
 
@@ -68,57 +67,7 @@ void operator delete[](void* p) noexcept { operator delete(p); }
 void operator delete(void* p, std::size_t) noexcept { operator delete(p); }
 void operator delete[](void* p, std::size_t) noexcept { operator delete(p); }
 
-// ---------------------------------------------------------------------------
-// The switch between the real driver and the do-nothing functions.
-// ---------------------------------------------------------------------------
 namespace {
-bool driverOn = true;
-}
-
-extern "C" {
-void __real_glClear(GLbitfield mask);
-void __real_glDrawArrays(GLenum mode, GLint first, GLsizei count);
-void __real_glutSwapBuffers();
-void __real_glutPostRedisplay();
-
-void __wrap_glClear(GLbitfield mask) {
-    if (driverOn)
-        __real_glClear(mask);
-}
-void __wrap_glDrawArrays(GLenum mode, GLint first, GLsizei count) {
-    if (driverOn)
-        __real_glDrawArrays(mode, first, count);
-}
-void __wrap_glutSwapBuffers() {
-    if (driverOn)
-        __real_glutSwapBuffers();
-}
-void __wrap_glutPostRedisplay() {
-    if (driverOn)
-        __real_glutPostRedisplay();
-}
-}
-
-namespace {
-
-void GLAPIENTRY noUniformMatrix4fv(GLint, GLsizei, GLboolean, const GLfloat*) {}
-void GLAPIENTRY noUniform4fv(GLint, GLsizei, const GLfloat*) {}
-void GLAPIENTRY noBindVertexArray(GLuint) {}
-
-// The GLEW entry points that display() and motion() use, as GLEW loaded them.
-struct GlewEntryPoints {
-    PFNGLUNIFORMMATRIX4FVPROC uniformMatrix4fv;
-    PFNGLUNIFORM4FVPROC uniform4fv;
-    PFNGLBINDVERTEXARRAYPROC bindVertexArray;
-};
-GlewEntryPoints realDriver;
-
-void switchDriver(bool on) {
-    driverOn = on;
-    __glewUniformMatrix4fv = on ? realDriver.uniformMatrix4fv : noUniformMatrix4fv;
-    __glewUniform4fv = on ? realDriver.uniform4fv : noUniform4fv;
-    __glewBindVertexArray = on ? realDriver.bindVertexArray : noBindVertexArray;
-}
 
 // ---------------------------------------------------------------------------
 // The frame
@@ -141,7 +90,6 @@ void countAllocations(benchmark::State& state, long before) {
 }
 
 void frame_real_driver(benchmark::State& state) {
-    switchDriver(true);
     Drag drag;
     drag.start();
     long before = allocations;
@@ -154,7 +102,9 @@ void frame_real_driver(benchmark::State& state) {
 }
 
 void frame_our_code(benchmark::State& state) {
-    switchDriver(false);
+    GlRecorder noDriver;
+    noDriver.passOn = false;
+    noDriver.keep = false;
     Drag drag;
     drag.start();
     long before = allocations;
@@ -163,7 +113,6 @@ void frame_our_code(benchmark::State& state) {
         display();
     }
     countAllocations(state, before);
-    switchDriver(true);
 }
 
 BENCHMARK(frame_real_driver)->MeasureProcessCPUTime()->Unit(benchmark::kMicrosecond);
@@ -174,7 +123,6 @@ BENCHMARK(frame_our_code)->MeasureProcessCPUTime()->Unit(benchmark::kMicrosecond
 // frame) without entering its loop.
 void openTarnikWindow() {
     openGlWindow("Tarnik", 512, 512);
-    realDriver = {__glewUniformMatrix4fv, __glewUniform4fv, __glewBindVertexArray};
 
     init();
     glutDisplayFunc(display);

@@ -2,10 +2,10 @@
 //
 // It opens the same window with the same context and initialises GLEW as tarnik's main()
 // does, then issues the very calls of tarnik's init() and, on every frame, those of
-// tarnik's first frame, with the same arguments: the same shader program built with the
-// same loader, the same vertex data uploaded into the same vertex arrays, the same
-// matrices and colours, the same draws. All of it comes from constants, generated at build
-// time from tarnik's own code (see FirstFrame.h): no vertex, matrix or sine is computed.
+// tarnik's first frame, with the same arguments: the same shader program built by the
+// loader's own GL calls from the same sources, the same vertex data uploaded into the same vertex
+// arrays, the same matrices and colours, the same draws. All of it comes from constants, generated
+// at build time from tarnik's own code (see FirstFrame.h): no vertex, matrix or sine is computed.
 // Like tarnik, it draws only when GLUT asks it to, and its viewport follows the window.
 //
 // ProgramBench measures tarnik's start-up, redrawn frame, idle cost and memory against

@@ -12,11 +12,11 @@
 // picture are off by about e / 2 and right angles by about e radians.
 //
 // It runs the application's own code: app/main.cpp is compiled in (see
-// AppModule.h) and its keySpecial(), mouse() and motion() are called
+// App.h) and its keySpecial(), mouse() and motion() are called
 // directly, exactly as GLUT would call them. Those end with
-// glutPostRedisplay(), which needs no window here: the program is linked with
-// --wrap=glutPostRedisplay, and the call reaches the do-nothing function
-// below. No display and no GL context are needed.
+// glutPostRedisplay(), which needs no window here: a GlRecorder (tools/
+// GlRecorder.h) that passes nothing on takes the call. No display and no GL
+// context are needed.
 //
 // Three sequences, each from the start rotation and seeded, so that every run
 // gives the same figures:
@@ -26,14 +26,13 @@
 //     direction (a tumble per step).
 #include "App.h"
 #include "BenchReport.h"
+#include "GlRecorder.h"
 
 #include <GL/freeglut.h>
 
 #include <cmath>
 #include <cstdio>
 #include <random>
-
-extern "C" void __wrap_glutPostRedisplay() {}
 
 namespace {
 
@@ -75,6 +74,9 @@ double drift(const char* name, Step step) {
 }  // namespace
 
 int main() {
+    GlRecorder noWindow;
+    noWindow.passOn = false;
+    noWindow.keep = false;
     calcUVN(VPN, VUP);
     const double start = orthonormalityError(viewRotation);
 

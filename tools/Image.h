@@ -42,10 +42,13 @@ public:
     // Number of pixels that differ from the other image (which must have the same size).
     int countDifferent(const Image& other) const;
 
-    // Writes an 8-bit RGB PNG. Throws std::runtime_error if the file cannot be written.
+    // Writes an 8-bit RGB PNG, whole or not at all: a file already at `path` stays as it
+    // was unless the new picture has been written completely. Throws std::runtime_error
+    // if the file cannot be written.
     void writePng(const std::string& path) const;
 
-    // Reads an 8-bit RGB or RGBA PNG without interlacing (alpha is dropped), such as the
-    // ones writePng writes. Throws std::runtime_error on anything else.
+    // Reads a PNG in any of its pixel formats as 8-bit RGB (alpha is dropped), such as the
+    // ones writePng writes. Throws std::runtime_error if the file cannot be read or is not
+    // a PNG.
     static Image readPng(const std::string& path);
 };

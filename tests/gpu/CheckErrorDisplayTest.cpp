@@ -48,8 +48,8 @@ TEST_F(CheckErrorDisplay, NothingPendingWritesOneNoErrorLine) {
 TEST_F(CheckErrorDisplay, MacroTagsTheCallersFileAndLine) {
     int line = 0;
     const std::string err = captureStderr([&] {
-        line = __LINE__ + 1;  // the line of the call below
         CheckError();
+        line = __LINE__ - 1;  // the line of the call
     });
     EXPECT_EQ(err, "[" + std::string(__FILE__) + ":" + std::to_string(line) + "] GL_NO_ERROR\n");
 }

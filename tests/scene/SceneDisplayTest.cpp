@@ -176,6 +176,8 @@ std::vector<Draw> drawCar(Car& car, mat4& mv, int* uploads = nullptr) {
             case RecordedCall::GenVertexArrays:
                 ADD_FAILURE() << "drawCar made a vertex array";
                 break;
+            default:
+                break;
         }
     }
     if (uploads != nullptr) {

@@ -8,7 +8,6 @@
 #include "XSession.h"
 
 #include <gtest/gtest.h>
-#include <zlib.h>
 
 #include <X11/Xlib.h>  // after GoogleTest: Xlib defines macros such as None
 
@@ -30,10 +29,6 @@ std::string tempPath(const std::string& name) {
            "-" + name;
 }
 
-uLong checksum(const Image& image) {
-    return crc32(0L, image.rgb.data(), static_cast<uInt>(image.rgb.size()));
-}
-
 }  // namespace
 
 // Odd sizes catch row-stride mistakes; the pattern gives every byte value.
@@ -49,7 +44,7 @@ TEST(Image, PngRoundTripKeepsEveryPixelExactly) {
         std::remove(path.c_str());
         EXPECT_EQ(back.width, w);
         EXPECT_EQ(back.height, h);
-        EXPECT_EQ(checksum(back), checksum(image)) << w << "x" << h;
+        EXPECT_TRUE(back.rgb == image.rgb) << w << "x" << h;
         EXPECT_EQ(back.at(w - 1, h - 1), image.at(w - 1, h - 1));
     }
 }
