@@ -51,10 +51,8 @@ CameraCase viewCase(const std::string& id, const std::string& name,
     CameraCase c = make(id, F::display, name, setup, 0, {}, {});
     c.view = true;
     c.expected = {
-        "the world drawn through the camera: the frame to upload, after the marker's draws, the "
-        "view "
-        "matrix that moves the eye to the origin and then turns the camera's axes u, v, n onto x, "
-        "y, z"};
+        "the world drawn through the camera: the view matrix that moves the eye to the origin and "
+        "then turns the camera's axes u, v, n onto x, y, z"};
     return c;
 }
 
@@ -180,57 +178,6 @@ std::vector<CameraCase> makeCases() {
 }
 
 }  // namespace
-
-const std::vector<CameraFunction>& cameraFunctions() {
-    static const std::vector<CameraFunction> functions = {F::calcUVN, F::keySpecial, F::tumble,
-                                                          F::motion, F::display};
-    return functions;
-}
-
-std::string functionName(CameraFunction function) {
-    switch (function) {
-        case F::calcUVN:
-            return "calcUVN";
-        case F::keySpecial:
-            return "keySpecial";
-        case F::tumble:
-            return "tumble";
-        case F::motion:
-            return "motion";
-        case F::display:
-            return "display";
-    }
-    return "?";
-}
-
-CameraAction CameraAction::press(const std::string& key, int times) {
-    CameraAction a;
-    a.kind = Key;
-    a.key = key;
-    a.times = times;
-    return a;
-}
-
-CameraAction CameraAction::drag(int button, int dx, int dy, int steps) {
-    CameraAction a;
-    a.kind = Drag;
-    a.button = button;
-    a.dx = dx;
-    a.dy = dy;
-    a.steps = steps;
-    return a;
-}
-
-std::string CameraAction::describe() const {
-    if (kind == Key) {
-        const std::string name = key == "Prior" ? "Page Up" : key == "Next" ? "Page Down" : key;
-        return times == 1 ? "the " + name + " key"
-                          : std::to_string(times) + " presses of the " + name + " key";
-    }
-    static const char* buttons[] = {"?", "left", "middle", "right"};
-    return std::string("the ") + (button >= 1 && button <= 3 ? buttons[button] : "?") +
-           " drag by (" + std::to_string(dx) + ", " + std::to_string(dy) + ") pixels";
-}
 
 std::string CameraCase::probeStart(const std::string& recordedStart) const {
     if (!start.empty())

@@ -14,35 +14,10 @@
 //     `setup` actions, recorded with the expectations; `t` is the tumble point selector.
 #pragma once
 
-#include "CameraState.h"
+#include "CameraWords.h"
 
 #include <string>
 #include <vector>
-
-enum class CameraFunction { calcUVN, keySpecial, tumble, motion, display };
-
-const std::vector<CameraFunction>& cameraFunctions();  // in the order above
-std::string functionName(CameraFunction function);
-
-// One input step: a key pressed `times` times, or one mouse drag.
-struct CameraAction {
-    enum Kind { Key, Drag };
-    Kind kind = Key;
-    std::string key;  // an X keysym name ("Right", "Prior" for Page Up, "r", ...)
-    int times = 1;
-    // Drag: button 1 left, 2 middle, 3 right, from the window centre by (dx, dy) pixels
-    // (y grows downwards) in `steps` motion events.
-    int button = 0;
-    int dx = 0, dy = 0;
-    int steps = 10;
-
-    static CameraAction press(const std::string& key, int times = 1);
-    static CameraAction drag(int button, int dx, int dy, int steps = 10);
-
-    // For messages: "the Up key", "90 presses of the Right key", "the left drag by
-    // (10, 0) pixels".
-    std::string describe() const;
-};
 
 struct CameraCase {
     std::string id;  // unique, for file names: "keySpecial-up"

@@ -7,6 +7,7 @@
 //     check_exercise --not-built [--name NAME] [--json FILE] [--junit FILE] [--summary-row FILE]
 //     check_exercise --record DIR --probe FULL_PROBE --starter STARTER_PROBE
 //     check_exercise --verify [--recorded DIR]
+//     check_exercise --version | --help
 //
 // PROGRAM is a probe build in the build folder (default tarnik_start_probe) or a path.
 // It starts its own virtual X server. Exit status: 0 every case passes, 1 some case
@@ -27,6 +28,9 @@
 #include <sys/stat.h>
 #include <vector>
 
+#ifndef TARNIK_VERSION
+#error "TARNIK_VERSION must give the project's version (kit/CMakeLists.txt sets it)"
+#endif
 #ifndef TARNIK_KIT_RECORDED
 #error \
     "TARNIK_KIT_RECORDED must name the folder of the recorded results (kit/CMakeLists.txt sets it)"
@@ -41,7 +45,8 @@ const char* const Usage =
     "       check_exercise --not-built [--name NAME] [--json FILE] [--junit FILE] [--summary-row "
     "FILE]\n"
     "       check_exercise --record DIR --probe FULL_PROBE --starter STARTER_PROBE\n"
-    "       check_exercise --verify [--recorded DIR]\n";
+    "       check_exercise --verify [--recorded DIR]\n"
+    "       check_exercise --version | --help\n";
 
 const int LineWidth = 100;
 
@@ -148,6 +153,7 @@ std::string json(const std::string& name, bool built, const std::vector<CaseResu
     const Totals t = totalsOf(cases, functions);
     std::ostringstream out;
     out << "{\n  \"program\": " << jsonString(name)
+        << ",\n  \"kit_version\": " << jsonString(TARNIK_VERSION)
         << ",\n  \"built\": " << (built ? "true" : "false") << ",\n  \"functions\": [\n";
     for (size_t i = 0; i < functions.size(); ++i) {
         const FunctionResult& f = functions[i];
@@ -372,6 +378,15 @@ int check(const Options& o) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    const std::string only = argc == 2 ? argv[1] : "";
+    if (only == "--version") {
+        std::cout << "check_exercise (Tarnik) " << TARNIK_VERSION << "\n";
+        return 0;
+    }
+    if (only == "--help" || only == "-h") {
+        std::cout << Usage;
+        return 0;
+    }
     Options o;
     if (!parse(argc, argv, o)) {
         std::cerr << Usage;

@@ -10,8 +10,6 @@ const double FrameTimeout = 2.0;
 
 namespace {
 
-const std::string ProbePrefix = "tarnik-probe frame ";
-
 struct Stop {
     ProbeRun::Trouble trouble;
     int status;
@@ -42,12 +40,11 @@ bool probeStates(const std::string& stderrText, std::vector<CameraState>& states
                  std::string& bad) {
     std::istringstream in(stderrText);
     for (std::string line; std::getline(in, line);) {
-        if (line.compare(0, ProbePrefix.size(), ProbePrefix) != 0)
+        if (!isProbeLine(line))
             continue;
-        // "tarnik-probe frame N eye ...": skip the number.
-        const size_t eye = line.find(" eye ");
+        int frame = 0;
         CameraState s;
-        if (eye == std::string::npos || !CameraState::parse(line.substr(eye + 1), s)) {
+        if (!parseProbeLine(line, frame, s)) {
             bad = "unreadable probe line: " + line;
             return false;
         }
@@ -64,7 +61,7 @@ ProbeRun runProbe(const std::string& program, const std::string& start,
     options.timeout = 30;  // start-up on a busy machine
     options.frameTimeout = FrameTimeout;
     if (!start.empty())
-        options.env.emplace_back("TARNIK_PROBE_START", start);
+        options.env.emplace_back(ProbeStartVariable, start);
     std::unique_ptr<TarnikApp> app;
     try {
         try {

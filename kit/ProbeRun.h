@@ -12,8 +12,7 @@
 //     request a redisplay (it draws for f) from one that hangs (it does not).
 #pragma once
 
-#include "CameraState.h"
-#include "Cases.h"
+#include "Camera.h"
 #include "Image.h"
 
 #include <string>

@@ -14,7 +14,7 @@
 // hand-out, which has no full program to record from.
 #pragma once
 
-#include "CameraState.h"
+#include "CameraWords.h"
 #include "Cases.h"
 
 #include <map>

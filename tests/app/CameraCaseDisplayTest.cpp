@@ -1,5 +1,5 @@
 // The camera cases (see CameraCases.h) against tarnik: every case passes on the finished
-// program, with the camera state read from the view matrix each frame uploads.
+// program, its camera read through the probe build tarnik_probe.
 #include "CameraCases.h"
 #include "VirtualDisplay.h"
 
@@ -15,22 +15,22 @@ protected:
 };
 
 TEST_P(CameraCaseDisplay, PassesOnTarnik) {
-    const CameraCase& c = cameraCases().at(GetParam());
-    const CheckResult result = runCase(c, "tarnik", traceRunner);
-    EXPECT_TRUE(result.pass) << functionName(c.function) << ", " << c.name << ": "
-                             << result.sentence;
+    const CameraTestCase& c = cameraTestCases().at(GetParam());
+    const std::vector<CameraState> states = cameraStates("tarnik_probe", c.actions);
+    ASSERT_EQ(states.size(), c.actions.size() + 1);
+    c.expect(states);
 }
 
 std::vector<size_t> allCases() {
     std::vector<size_t> indices;
-    for (size_t i = 0; i < cameraCases().size(); ++i)
+    for (size_t i = 0; i < cameraTestCases().size(); ++i)
         indices.push_back(i);
     return indices;
 }
 
 // "keySpecial_RightArrow90TimesThenLeftArrow90Times": the function and the case's name.
 std::string caseName(const ::testing::TestParamInfo<size_t>& info) {
-    const CameraCase& c = cameraCases().at(info.param);
+    const CameraTestCase& c = cameraTestCases().at(info.param);
     std::string name = functionName(c.function) + "_";
     bool upper = true;
     for (char ch : c.name) {

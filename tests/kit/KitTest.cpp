@@ -194,6 +194,27 @@ TEST(Kit, FullProgramPassesEveryCase) {
     const std::string json = checkProbe("tarnik_probe", 0);
     expectStatuses(json, {}, "done");
     EXPECT_NE(json.find(R"("totals": {"points": 27, "max_points": 27)"), std::string::npos) << json;
+    EXPECT_NE(json.find(R"("kit_version": ")" TARNIK_VERSION "\""), std::string::npos) << json;
+}
+
+// The checker tells its version; the script prints its whole usage for --help and refuses
+// an option it does not know, without building anything.
+TEST(Kit, CheckerTellsItsVersionAndTheScriptItsUsage) {
+    const Result version = run({BuildDir + "/check_exercise", "--version"}, "", 30);
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out, "check_exercise (Tarnik) " TARNIK_VERSION "\n");
+
+    const Result help = run({SourceDir + "/scripts/check-exercise", "--help"}, "", 30);
+    EXPECT_EQ(help.status, 0) << help.out;
+    EXPECT_EQ(help.out.rfind("Checks the camera exercise:", 0), 0u) << help.out;
+    EXPECT_NE(help.out.find("2 a usage error (or a check that could not run).\n"),
+              std::string::npos)
+        << help.out;
+
+    const Result unknown = run({SourceDir + "/scripts/check-exercise", "--no-such-option"}, "", 30);
+    EXPECT_EQ(unknown.status, 2) << unknown.out;
+    EXPECT_NE(unknown.out.find("unknown argument --no-such-option"), std::string::npos)
+        << unknown.out;
 }
 
 // A faulty solution is blamed on its own function only, with words that say what it does.

@@ -11,16 +11,20 @@
 #include "TarnikApp.h"
 #include "VirtualDisplay.h"
 
+#define GLM_ENABLE_EXPERIMENTAL
+#include <glm/glm.hpp>
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/type_ptr.hpp>
+#include <glm/gtx/string_cast.hpp>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <iterator>
-#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <unistd.h>
@@ -29,55 +33,28 @@
 namespace {
 
 // ---------------------------------------------------------------------------
-// Matrices as the programs upload them (glUniformMatrix4fv with transpose GL_TRUE):
-// 16 numbers, the rows one after another; points are column vectors.
+// Matrices as the programs upload them (glUniformMatrix4fv with transpose GL_TRUE): 16
+// numbers, the rows one after another; points are column vectors. In glm's double
+// precision, which reads its arrays column after column.
 // ---------------------------------------------------------------------------
-using Matrix = std::array<double, 16>;
+using Matrix = glm::dmat4;
 
-Matrix product(const Matrix& a, const Matrix& b) {
-    Matrix c{};
-    for (int i = 0; i < 4; ++i)
-        for (int j = 0; j < 4; ++j)
-            for (int k = 0; k < 4; ++k)
-                c[4 * i + j] += a[4 * i + k] * b[4 * k + j];
-    return c;
+Matrix fromRows(const std::vector<double>& rows) {
+    return glm::transpose(glm::make_mat4(rows.data()));
 }
 
-Matrix translation(double x, double y, double z) {
-    return {1, 0, 0, x, 0, 1, 0, y, 0, 0, 1, z, 0, 0, 0, 1};
-}
-
-Matrix scaling(double x, double y, double z) {
-    return {x, 0, 0, 0, 0, y, 0, 0, 0, 0, z, 0, 0, 0, 0, 1};
-}
-
-// The inverse of a view matrix, a rotation R followed by a translation c: [R^T | -R^T c].
-Matrix rigidInverse(const Matrix& m) {
-    Matrix inverse{};
-    for (int i = 0; i < 3; ++i) {
-        for (int j = 0; j < 3; ++j)
-            inverse[4 * i + j] = m[4 * j + i];
-        for (int k = 0; k < 3; ++k)
-            inverse[4 * i + 3] -= m[4 * k + i] * m[4 * k + 3];
-    }
-    inverse[15] = 1;
-    return inverse;
-}
+Matrix translation(double x, double y, double z) { return glm::translate(Matrix(1), {x, y, z}); }
+Matrix scaling(double x, double y, double z) { return glm::scale(Matrix(1), {x, y, z}); }
 
 double maxDifference(const Matrix& a, const Matrix& b) {
     double most = 0;
-    for (size_t i = 0; i < a.size(); ++i)
-        most = std::max(most, std::fabs(a[i] - b[i]));
+    for (int c = 0; c < 4; ++c)
+        for (int r = 0; r < 4; ++r)
+            most = std::max(most, std::fabs(a[c][r] - b[c][r]));
     return most;
 }
 
-std::string show(const Matrix& m) {
-    std::ostringstream out;
-    for (int i = 0; i < 4; ++i)
-        out << "\n  " << m[4 * i] << " " << m[4 * i + 1] << " " << m[4 * i + 2] << " "
-            << m[4 * i + 3];
-    return out.str();
-}
+std::string show(const Matrix& m) { return "\n  " + glm::to_string(glm::transpose(m)) + " (rows)"; }
 
 // apitrace prints 7 significant digits (up to 5e-7 relative). The own matrices below are
 // recovered through a view inverse and a product from numbers of up to about 45, which
@@ -112,8 +89,7 @@ Uploads uploads(const GlTrace& trace, const GlFrame& frame) {
         const std::vector<double> numbers = call->numbers("value");
         if (numbers.size() != 16)
             throw std::runtime_error("not one 4 x 4 matrix: " + call->line);
-        Matrix m;
-        std::copy(numbers.begin(), numbers.end(), m.begin());
+        const Matrix m = fromRows(numbers);
         if (call->number("location") == modelView)
             result.modelView.push_back(m);
         else if (call->number("location") == projection)
@@ -134,10 +110,10 @@ std::vector<Matrix> ownMatrices(const Uploads& u) {
     if (u.modelView.size() <= MarkerUploads + BodyModel)
         throw std::runtime_error("a frame with only " + std::to_string(u.modelView.size()) +
                                  " model_view uploads");
-    const Matrix unview = rigidInverse(u.modelView[MarkerUploads]);
+    const Matrix unview = glm::inverse(u.modelView[MarkerUploads]);
     std::vector<Matrix> own;
     for (size_t i = MarkerUploads; i < u.modelView.size(); ++i)
-        own.push_back(product(unview, u.modelView[i]));
+        own.push_back(unview * u.modelView[i]);
     return own;
 }
 
@@ -267,7 +243,7 @@ TEST(StarterDisplay, FirstFrameDrawsTheWorldThroughTheMarkerMatrix) {
     EXPECT_EQ(starter.modelView[MarkerUploads], fromZ30) << show(starter.modelView[MarkerUploads]);
     const std::vector<Matrix> tarnikModels = ownMatrices(tarnik);
     for (size_t i = 0; i < tarnikModels.size(); ++i) {
-        const Matrix expected = product(fromZ30, tarnikModels[i]);
+        const Matrix expected = fromZ30 * tarnikModels[i];
         const Matrix& got = starter.modelView[MarkerUploads + i];
         EXPECT_LE(maxDifference(got, expected), ModelTolerance)
             << "world upload " << i << ":" << show(got) << "\nexpected" << show(expected);
@@ -275,9 +251,9 @@ TEST(StarterDisplay, FirstFrameDrawsTheWorldThroughTheMarkerMatrix) {
 
     // And the car stands at the origin: its body is the unit cube raised by 2 and
     // stretched to 10 x 2 x 4.
-    EXPECT_LE(maxDifference(ownMatrices(starter)[BodyModel],
-                            product(translation(0, 2, 0), scaling(10, 2, 4))),
-              ModelTolerance);
+    EXPECT_LE(
+        maxDifference(ownMatrices(starter)[BodyModel], translation(0, 2, 0) * scaling(10, 2, 4)),
+        ModelTolerance);
 }
 
 // What the user sees first. Positions follow from the eye at (0, 0, 30), a 45 degree field
@@ -380,7 +356,7 @@ TEST(StarterDisplay, FAndBDriveTheCarAsInTarnikAndRPutsItBack) {
                 ownMatrices(uploads(starterTrace, starterFrames[s]));
             same =
                 sameModels(starterModels, ownMatrices(uploads(tarnikTrace, tarnikFrames[t])), when);
-            EXPECT_NEAR(starterModels[BodyModel][3], xLoc, ModelTolerance)
+            EXPECT_NEAR(starterModels[BodyModel][3][0], xLoc, ModelTolerance)
                 << when << ": the body's x";
             if (p.key[0] == 'r')
                 afterReset = s;

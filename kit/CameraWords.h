@@ -1,5 +1,5 @@
-// CameraState: the camera of a running probe build as the probe reports it (probe.cpp),
-// and the words the check uses to say how one state differs from another.
+// CameraWords: how the check compares the camera states a probe build reports (Camera.h)
+// and the words it uses to say how one state differs from another.
 //
 // It only reads, compares and describes numbers; it knows nothing of how the program
 // computes them. A change is described in the camera's own terms where it is one: "a
@@ -7,22 +7,10 @@
 // along -n"; or about a world axis when it is one of those instead.
 #pragma once
 
+#include "Camera.h"
+
 #include <array>
 #include <string>
-
-struct CameraState {
-    std::array<double, 4> eye{};        // x, y, z, w
-    std::array<double, 16> rotation{};  // viewRotation, row after row
-    bool haveView = false;              // the frame uploaded a view matrix
-    std::array<double, 16> view{};      // that matrix, row after row
-
-    // "eye X Y Z W viewRotation ..." (16 numbers): what TARNIK_PROBE_START reads.
-    std::string startText() const;
-    // The probe's words after "frame N": "eye ... viewRotation ... view ...|none".
-    std::string text() const;
-    // Reads text(); false if it is not such a line. NaN and infinities are read too.
-    static bool parse(const std::string& text, CameraState& state);
-};
 
 // Tolerances of a comparison: per rotation entry, and per position coordinate.
 struct Tolerance {

@@ -1,9 +1,7 @@
-#include "CameraState.h"
+#include "CameraWords.h"
 
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
-#include <sstream>
 #include <vector>
 
 namespace {
@@ -12,29 +10,6 @@ const double Pi = 3.14159265358979323846;
 
 using V3 = std::array<double, 3>;
 using M3 = std::array<V3, 3>;  // m[i] is row i
-
-std::string numberText(double value) {
-    if (std::isnan(value))
-        return "nan";
-    if (std::isinf(value))
-        return value > 0 ? "inf" : "-inf";
-    char text[32];
-    std::snprintf(text, sizeof text, "%.9g", value);
-    return text;
-}
-
-bool readNumbers(std::istringstream& in, double* numbers, int count) {
-    for (int i = 0; i < count; ++i) {
-        std::string word;
-        if (!(in >> word))
-            return false;
-        char* end = nullptr;
-        numbers[i] = std::strtod(word.c_str(), &end);
-        if (*end != '\0')
-            return false;
-    }
-    return true;
-}
 
 bool finite(const double* values, int count) {
     for (int i = 0; i < count; ++i)
@@ -217,48 +192,6 @@ std::string num(double value) {
     return s;
 }
 
-std::string CameraState::startText() const {
-    std::string text = "eye";
-    for (double e : eye)
-        text += " " + numberText(e);
-    text += " viewRotation";
-    for (double r : rotation)
-        text += " " + numberText(r);
-    return text;
-}
-
-std::string CameraState::text() const {
-    std::string line = startText() + " view";
-    if (!haveView)
-        return line + " none";
-    for (double v : view)
-        line += " " + numberText(v);
-    return line;
-}
-
-bool CameraState::parse(const std::string& text, CameraState& state) {
-    std::istringstream in(text);
-    std::string eyeWord, rotationWord, viewWord;
-    CameraState s;
-    if (!(in >> eyeWord) || eyeWord != "eye" || !readNumbers(in, s.eye.data(), 4) ||
-        !(in >> rotationWord) || rotationWord != "viewRotation" ||
-        !readNumbers(in, s.rotation.data(), 16) || !(in >> viewWord) || viewWord != "view")
-        return false;
-    std::string next;
-    const std::streampos mark = in.tellg();
-    if (in >> next && next == "none") {
-        s.haveView = false;
-    } else {
-        in.clear();
-        in.seekg(mark);
-        if (!readNumbers(in, s.view.data(), 16))
-            return false;
-        s.haveView = true;
-    }
-    state = s;
-    return true;
-}
-
 bool sameCamera(const CameraState& a, const CameraState& b, const Tolerance& tolerance) {
     for (int i = 0; i < 3; ++i)
         if (!(std::fabs(a.eye[i] - b.eye[i]) <= tolerance.position))
@@ -334,7 +267,8 @@ std::string matrixText(const std::array<double, 16>& m) {
 std::string describeView(const CameraState& seen, const CameraState& expected,
                          const CameraState& starter, const Tolerance& tolerance) {
     if (!seen.haveView)
-        return "no view matrix uploaded to model_view after the marker's draws in that frame";
+        return "no view matrix in that frame: display did not reach its line observeView(mv), "
+               "which shows the check the matrix the world is drawn through";
     const std::string nonFinite = nonFiniteWords(seen.view.data(), 16);
     if (!nonFinite.empty())
         return "a view matrix holding " + nonFinite + ": " + matrixText(seen.view);

@@ -1,0 +1,95 @@
+// Camera: the words the exercise kit and the tests share about the camera of a running
+// program: its five camera functions, the input steps that exercise them, the camera
+// state, and the probe's text format, written by probe.cpp and read by the checker.
+//
+// The probe (probe.cpp) reports, at the end of every frame, one line on standard error:
+//
+//     tarnik-probe frame 1 eye 0 20 30 1 viewRotation 1 0 0 0 ... 0 0 0 1 view 1 0 ... 1
+//
+// `frame` counts the swaps from 1; `eye` is x, y, z and w; `viewRotation` and `view` are
+// their 16 entries row after row, `view` being the matrix the frame draws the world
+// through, or the word "none" if the frame did not get that far. Nine significant digits
+// give back every float exactly; NaN and infinities are written "nan", "inf" and "-inf".
+//
+// It sets the camera a case starts from, before the first frame, from the environment
+// variable TARNIK_PROBE_START, words and numbers:
+//
+//     eye X Y Z W  viewRotation M00 M01 ... M33  t N  calcUVN VPNX VPNY VPNZ VPNW VUPX ... VUPW
+//
+// each part optional, applied in that order; calcUVN calls the program's calcUVN with the
+// two vectors, so that it is checked on start vectors of the check's choosing.
+#pragma once
+
+#include <array>
+#include <string>
+#include <vector>
+
+// The five functions of the application module that make the camera work.
+enum class CameraFunction { calcUVN, keySpecial, tumble, motion, display };
+
+const std::vector<CameraFunction>& cameraFunctions();  // in the order above
+std::string functionName(CameraFunction function);     // "calcUVN", ...
+
+// One input step: a key pressed `times` times, or one mouse drag.
+struct CameraAction {
+    enum Kind { Key, Drag };
+    Kind kind = Key;
+    std::string key;  // an X keysym name ("Right", "Prior" for Page Up, "r", ...)
+    int times = 1;
+    // Drag: button 1 left, 2 middle, 3 right, from the window centre by (dx, dy) pixels
+    // (y grows downwards) in `steps` motion events.
+    int button = 0;
+    int dx = 0, dy = 0;
+    int steps = 10;
+
+    static CameraAction press(const std::string& key, int times = 1);
+    static CameraAction drag(int button, int dx, int dy, int steps = 10);
+
+    // For messages: "the Up key", "90 presses of the Right key", "the left drag by
+    // (10, 0) pixels".
+    std::string describe() const;
+};
+
+// The camera of a running program as the probe reports it.
+struct CameraState {
+    std::array<double, 4> eye{};        // x, y, z, w
+    std::array<double, 16> rotation{};  // viewRotation, row after row
+    bool haveView = false;              // the frame drew the world through a view matrix
+    std::array<double, 16> view{};      // that matrix, row after row
+
+    // "eye X Y Z W viewRotation ..." (16 numbers): a start for TARNIK_PROBE_START.
+    std::string startText() const;
+    // The probe's words after "frame N": "eye ... viewRotation ... view ...|none".
+    std::string text() const;
+    // Reads text(); false if it is not such a text. NaN and infinities are read too.
+    static bool parse(const std::string& text, CameraState& state);
+};
+
+// ---- The probe's text format ------------------------------------------------------------
+
+extern const char* const ProbeStartVariable;  // "TARNIK_PROBE_START"
+
+// The probe's report of one frame: "tarnik-probe frame N " + state.text().
+std::string probeLine(int frame, const CameraState& state);
+// Whether a line of standard error is a probe line at all.
+bool isProbeLine(const std::string& line);
+// Reads a probe line; false if it is none or cannot be read.
+bool parseProbeLine(const std::string& line, int& frame, CameraState& state);
+
+// A start for TARNIK_PROBE_START, part by part.
+struct ProbeStart {
+    bool haveEye = false;
+    std::array<double, 4> eye{};
+    bool haveRotation = false;
+    std::array<double, 16> rotation{};
+    bool haveT = false;
+    int t = 0;
+    bool haveCalcUVN = false;
+    std::array<double, 4> VPN{}, VUP{};
+
+    // Reads the words above; false if the text is not made of them.
+    static bool parse(const std::string& text, ProbeStart& start);
+};
+
+// A number as the probe writes it: "%.9g", "nan", "inf", "-inf".
+std::string probeNumber(double value);
