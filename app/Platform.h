@@ -1,67 +1,45 @@
-// Platform.h: the windowing library, for the desktop and for the browser.
+// Platform.h: the few things the application does differently on the desktop
+// and in the browser, behind one interface.
 //
-// On the desktop this is freeglut, unchanged. In the browser (a build with
-// Emscripten, whose GLUT runs on an HTML canvas with WebGL 2) two things differ,
-// and both are bridged here so that the application reads the same everywhere:
-//
-//  - The browser's GLUT has no context version or profile requests: the canvas
-//    always gets the one WebGL 2 context the build asks for. The two requests
-//    of start-up are accepted and do nothing.
-//  - The browser's GLUT hands the motion callback the pointer position of the
-//    previous mouse event instead of the current one, so a drag would always lag
-//    one event behind. The motion callback is therefore registered through a
-//    relay that passes on the pointer position the library has just stored for
-//    the current event.
-//
-// One thing the desktop has and the browser has not: a display whose GLX refuses
-// the OpenGL 3.2 core-profile context (gpu/CoreContextCheck.h). In the browser the
-// page itself says so when there is no WebGL 2, so the check does nothing there.
+// The application is written against GLUT and GLEW alone. What depends on where
+// it runs is declared here and defined twice: app/platform/desktop.cpp (freeglut
+// on X11) and app/platform/browser.cpp (Emscripten's GLUT on an HTML canvas with
+// WebGL 2). A build links exactly one of the two.
 #ifndef TARNIK_PLATFORM_H
 #define TARNIK_PLATFORM_H
 
-#ifndef __EMSCRIPTEN__
-
-#include <GL/freeglut.h>
-
-#include "CoreContextCheck.h"
-
-#else  // the browser
-
 #include <GL/glut.h>
-#include <emscripten.h>
-
-#ifndef GLUT_CORE_PROFILE
-#define GLUT_CORE_PROFILE 0x0001
-#endif
-
-inline void glutInitContextVersion(int /*major*/, int /*minor*/) {}
-inline void glutInitContextProfile(int /*profile*/) {}
-
-namespace Kovra {
-inline void reportRefusedCoreContext() {}
-}  // namespace Kovra
 
 namespace Platform {
 
-inline void (*motionCallback)(int x, int y) = nullptr;
+// First thing in main, before anything opens a file or a connection: every
+// closed standard stream is opened on /dev/null. A program started with one
+// closed (`tarnik >&-`) would otherwise hand that descriptor to the next file or
+// connection it opens, and the controls text would go into the X connection or
+// into a cache file of the driver.
+void openClosedStandardStreams();
 
-// Called by the library for each mouse movement with a button held, after it
-// has stored the event's position (in canvas pixels) in Browser.mouseX and Y.
-inline void motionRelay(int /*previousX*/, int /*previousY*/) {
-    const int x = EM_ASM_INT({ return Browser.mouseX; });
-    const int y = EM_ASM_INT({ return Browser.mouseY; });
-    motionCallback(x, y);
-}
+// Before glutInit: a display that refuses the OpenGL 3.2 core-profile context
+// ends the program with one line on standard error, such as
+//
+//     Tarnik needs an OpenGL 3.2 core-profile context; this display offers OpenGL 3.1
+//     (Mesa 22.3.6).
+//
+// and status 1, instead of an X error and a protocol dump. In the browser the
+// page itself says so when there is no WebGL 2.
+void reportRefusedCoreContext();
 
-inline void registerMotion(void (*callback)(int x, int y)) {
-    motionCallback = callback;
-    glutMotionFunc(callback != nullptr ? motionRelay : nullptr);
-}
+// Between glutInitWindowSize and glutCreateWindow: asks for an OpenGL
+// major.minor core-profile context. In the browser the canvas always gets the
+// one WebGL 2 context the build asks for, so there is nothing to ask.
+void requestCoreProfile(int major, int minor);
+
+// glutMotionFunc: `callback` gets the pointer position of each movement with a
+// button held. The browser's GLUT hands over the position of the previous mouse
+// event instead of the current one, so there the callback is reached through a
+// relay that passes on the current position.
+void motionFunc(void (*callback)(int x, int y));
 
 }  // namespace Platform
-
-#define glutMotionFunc(callback) Platform::registerMotion(callback)
-
-#endif  // __EMSCRIPTEN__
 
 #endif  // TARNIK_PLATFORM_H

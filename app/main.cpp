@@ -22,7 +22,6 @@
 #include "InitShader.h"
 #include "MatrixStack.h"
 #include "Shapes.h"
-#include "StandardStreams.h"
 #include "Uniforms.h"
 
 #include "Platform.h"
@@ -393,13 +392,12 @@ void init() {
 }
 
 int main(int argc, char** argv) {
-    openClosedStandardStreams();  // before anything opens a file or a connection
-    reportRefusedCoreContext();   // one clear line instead of an X error
+    Platform::openClosedStandardStreams();  // before anything opens a file or a connection
+    Platform::reportRefusedCoreContext();   // one clear line instead of an X error
     glutInit(&argc, argv);
     glutInitDisplayMode(GLUT_RGBA | GLUT_DOUBLE | GLUT_DEPTH);
     glutInitWindowSize(512, 512);
-    glutInitContextVersion(3, 2);
-    glutInitContextProfile(GLUT_CORE_PROFILE);
+    Platform::requestCoreProfile(3, 2);
     glutCreateWindow("Tarnik");
 
     // Core profiles need GLEW to load every entry point it knows of, not
@@ -413,7 +411,7 @@ int main(int argc, char** argv) {
     glutKeyboardFunc(keyboard);
     glutSpecialFunc(keySpecial);
     glutMouseFunc(mouse);
-    glutMotionFunc(motion);
+    Platform::motionFunc(motion);
     glutReshapeFunc(reshape);
 
     glutMainLoop();

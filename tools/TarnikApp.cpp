@@ -10,55 +10,17 @@
 #error "TARNIK_BUILD_DIR must name the build folder (the tarnik_testsupport target sets it)"
 #endif
 
-namespace {
-
-// The sanitizer build's environment for a program that draws with Mesa (see lsan.supp
-// and tools/CMakeLists.txt): the driver preloaded, so that its leaks at exit can
-// be suppressed by name. The sanitizer normally refuses to start when any library is
-// preloaded before its runtime, which also happens under apitrace; that order check is
-// switched off, it has no other effect.
-#ifdef TARNIK_MESA_DRIVER
-
-// Appends an option to a colon-separated variable such as ASAN_OPTIONS, keeping what the
-// caller's environment or the test already set.
-void appendOption(Process::Environment& env, const std::string& name, const std::string& option) {
-    for (auto& [key, value] : env)
-        if (key == name) {
-            value += ":" + option;
-            return;
-        }
-    const char* old = std::getenv(name.c_str());
-    env.emplace_back(name, old && *old ? std::string(old) + ":" + option : option);
-}
-
-void addSanitizerEnvironment(Process::Environment& env) {
-    appendOption(env, "LD_PRELOAD", TARNIK_MESA_DRIVER);
-    appendOption(env, "ASAN_OPTIONS", "verify_asan_link_order=0");
-    appendOption(env, "LSAN_OPTIONS",
-                 "suppressions=" TARNIK_LSAN_SUPPRESSIONS ":print_suppressions=0");
-}
-
-#else
-
-void addSanitizerEnvironment(Process::Environment&) {}
-
-#endif
-
-}  // namespace
-
 TarnikApp::TarnikApp(const std::string& program, TarnikOptions options)
     : options_(std::move(options)) {
     const std::string buildDir = TARNIK_BUILD_DIR;
     std::vector<std::string> argv = options_.wrapper;
     argv.push_back(program.find('/') == std::string::npos ? buildDir + "/" + program : program);
     argv.insert(argv.end(), options_.args.begin(), options_.args.end());
-    Process::Environment env = options_.env;
-    addSanitizerEnvironment(env);
 
     // Count frames from the moment the window exists, so that the first is never missed.
     x_.watchNewWindows();
     process_ = std::make_unique<Process>(
-        argv, options_.workingDir.empty() ? buildDir : options_.workingDir, env);
+        argv, options_.workingDir.empty() ? buildDir : options_.workingDir, options_.env);
 
     for (double waited = 0; !window_; waited += 0.05) {
         if (!process_->running())

@@ -34,7 +34,7 @@
 struct TarnikOptions {
     std::vector<std::string> args;  // extra command-line arguments
     Process::Environment env;       // extra environment variables
-    // Command put before the program, e.g. {"apitrace", "trace", "--output", path}.
+    // Command put before the program, such as a tracer or a memory checker.
     std::vector<std::string> wrapper;
     // Working directory, where the shaders are read from; empty means the build folder.
     std::string workingDir;

@@ -1,8 +1,9 @@
 // GlWindow.cpp
 #include "GlWindow.h"
 
-#include <GL/glew.h>
-#include <GL/freeglut.h>
+#include <GL/glew.h>  // before GLUT's header, which includes gl.h
+
+#include "Platform.h"
 
 #include <string>
 
@@ -13,8 +14,7 @@ void openGlWindow(const char* title, int width, int height) {
     glutInit(&argc, argv);
     glutInitDisplayMode(GLUT_RGBA | GLUT_DOUBLE | GLUT_DEPTH);
     glutInitWindowSize(width, height);
-    glutInitContextVersion(3, 2);
-    glutInitContextProfile(GLUT_CORE_PROFILE);
+    Platform::requestCoreProfile(3, 2);
     glutCreateWindow(title);
     glewExperimental = GL_TRUE;
     glewInit();

@@ -1,25 +1,30 @@
-// CoreContextCheck.cpp: catch GLX's refusal of the 3.2 core-profile context.
+// desktop.cpp: the platform on the desktop (freeglut on X11, GLX); see Platform.h.
 //
-// How freeglut fails: glXCreateContextAttribsARB reports the refusal as an
-// X error (GLXBadFBConfig for a version the display cannot give,
-// GLXBadProfileARB for a profile it does not know) and returns null.
-// Xlib's default handler would end the process at the error. Our handler
-// lets it pass instead, so freeglut sees the null context and reports
-// "Unable to create OpenGL 3.2 context" through its error function, which
-// the handler has just pointed at ours. There we are outside any X or GLX
-// call again, free to ask the display what it offers, and end the process.
-#include "CoreContextCheck.h"
+// The check of a refused core-profile context. Old laptops and many virtual
+// machines have no OpenGL 3.2 core profile. Asked for one, GLX refuses with an X
+// error (GLXBadFBConfig for a version the display cannot give, GLXBadProfileARB
+// for a profile it does not know) and freeglut gets a null context. Xlib's
+// default handler would end the process at the error with a protocol dump. Our
+// handler lets it pass instead, so freeglut sees the null context and reports
+// "Unable to create OpenGL 3.2 context" through its error function, which the
+// handler has just pointed at ours. There we are outside any X or GLX call
+// again, free to ask the display what it offers, and end the process.
+#include "Platform.h"
 
 #include <GL/freeglut.h>
 #include <GL/glx.h>
 
+#include <cerrno>
 #include <cstdarg>
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
 #include <string>
 
-namespace Kovra {
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace Platform {
 
 namespace {
 
@@ -109,6 +114,26 @@ int onXError(Display* display, XErrorEvent* error) {
 
 }  // namespace
 
+void openClosedStandardStreams() {
+    for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+        if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) {
+            continue;  // open
+        }
+        // open() takes the lowest free descriptor: fd itself, since the lower
+        // ones are open by now. Without /dev/null it stays closed.
+        open("/dev/null", fd == STDIN_FILENO ? O_RDONLY : O_WRONLY);
+    }
+}
+
+// It only installs handlers, so it costs nothing while the display gives the
+// context. Every X error but the refusal is left to the handler that was there.
 void reportRefusedCoreContext() { previousHandler = XSetErrorHandler(onXError); }
 
-}  // namespace Kovra
+void requestCoreProfile(int major, int minor) {
+    glutInitContextVersion(major, minor);
+    glutInitContextProfile(GLUT_CORE_PROFILE);
+}
+
+void motionFunc(void (*callback)(int x, int y)) { glutMotionFunc(callback); }
+
+}  // namespace Platform

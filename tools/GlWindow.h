@@ -1,4 +1,5 @@
-// GlWindow.h: opens a window with the application's GL context in this process.
+// GlWindow.h: opens a window with the application's GL context in this process, for
+// programs that run the application module's callbacks themselves (declared in app/App.h).
 #pragma once
 
 // Opens a double-buffered RGBA window with a depth buffer and an OpenGL 3.2
