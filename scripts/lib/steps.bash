@@ -21,12 +21,57 @@ step_failed() {
     exit 1
 }
 
+# usable DIR: makes sure the build folder DIR can be used: the checkout's path is one CMake
+# can take, and DIR can be written. Says why not, and ends the script, when it cannot.
+usable() {
+    local dir=$1
+    case "$PWD" in
+        *[\"\;\\]* | *$'\n'*)
+            echo "$dir/: the checkout's path, $PWD, holds a character CMake cannot take" \
+                "(\", ;, \\ or a line break); move or clone it to a plain path" >&2
+            exit 1
+            ;;
+    esac
+    if ! mkdir -p "$dir" 2>/dev/null || ! [ -w "$dir" ] || ! touch "$dir/.writable" 2>/dev/null; then
+        echo "$dir/: cannot write the build folder here (is the checkout read-only?); clone it" \
+            "to a folder of your own" >&2
+        exit 1
+    fi
+    rm -f "$dir/.writable"
+    hold "$dir"
+}
+
+# hold DIR: takes the build folder's lock, once per script, waiting while another run of
+# scripts/run or scripts/test builds in it: two builds in one folder at once break each
+# other. The lock goes when the script ends (or with release).
+declare -A held=()
+hold() {
+    local dir=$1 fd
+    [ -z "${held[$dir]:-}" ] || return 0
+    exec {fd}>>"$dir/.lock"
+    if ! flock -n "$fd"; then
+        echo "$dir/: another build is using this folder; waiting for it"
+        flock "$fd"
+    fi
+    held[$dir]=$fd
+}
+
+# release: gives back every lock this script holds, before it starts a program that may
+# run for long (scripts/run).
+release() {
+    local dir
+    for dir in "${!held[@]}"; do
+        exec {held[$dir]}>&-
+        unset "held[$dir]"
+    done
+}
+
 # configure DIR CMAKE_ARGUMENT...: configures the build folder DIR, for example with
 # --preset NAME or -DOPTION=VALUE.
 configure() {
     local dir=$1
     shift
-    mkdir -p "$dir"
+    usable "$dir"
     echo "$dir/: configuring"
     cmake -S . -B "$dir" "$@" >"$dir/configure.log" 2>&1 ||
         step_failed "$dir/configure.log" "$dir/: cmake could not configure the build"
@@ -38,6 +83,7 @@ build() {
     local dir=$1 start=$SECONDS targets=()
     shift
     [ $# -eq 0 ] || targets=(--target "$@")
+    usable "$dir"
     echo "$dir/: building"
     cmake --build "$dir" -j"$jobs" "${targets[@]}" >"$dir/build.log" 2>&1 ||
         step_failed "$dir/build.log" "$dir/: the build failed"

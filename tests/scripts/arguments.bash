@@ -1,0 +1,94 @@
+#!/usr/bin/env bash
+# arguments.bash SOURCE_DIR: runs the scripts of SOURCE_DIR with the cases below and checks
+# each one's exit status and what it says. Nothing here installs or builds: every case
+# must be settled before a script gets that far.
+set -uo pipefail
+cd "$1" || exit 1
+failures=0
+
+# expect STATUS TEXT COMMAND...: COMMAND exits with STATUS and its output holds TEXT.
+expect() {
+    local status=$1 text=$2
+    shift 2
+    local out
+    out=$(timeout 30 "$@" 2>&1)
+    local got=$?
+    if [ "$got" != "$status" ] || [[ $out != *"$text"* ]]; then
+        echo "FAILED: $* -> status $got (expected $status), output:"
+        printf '%s\n' "$out" | head -n 5 | sed 's/^/    /'
+        echo "    expected to contain: $text"
+        failures=$((failures + 1))
+    fi
+}
+
+# Every script: --help is its usage (which names it) and status 0; an unknown option is
+# status 2.
+for script in scripts/bench scripts/check-exercise scripts/handout scripts/install-deps \
+    scripts/run scripts/screenshots scripts/test scripts/web .ci/run; do
+    expect 0 "$script" "$script" --help  # the usage names the script
+    expect 2 "" "$script" --no-such-option
+done
+
+# A package list is named, never reached through a path.
+expect 2 'no package list "../../../../../../../etc/hostname"' \
+    scripts/install-deps ../../../../../../../etc/hostname
+expect 2 'no package list "/etc/hostname"' scripts/install-deps /etc/hostname
+expect 2 'no package list "nosuchlist"' scripts/install-deps nosuchlist
+
+# A port is a whole number from 1 to 65535.
+for port in 99999 65536 0 -1 abc 8000x 08 ""; do
+    expect 2 "web: --port must be a whole number from 1 to 65535, not \"$port\"" \
+        scripts/web --port "$port"
+done
+
+# The page server: a taken port is one line naming --port and status 1; what it serves is
+# revalidated on every load.
+folder=$(mktemp -d)
+trap 'kill $server 2>/dev/null; rm -rf "$folder"' EXIT
+echo page >"$folder/page.html"
+port=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
+python3 scripts/lib/serve.py "$folder" "$port" 2>/dev/null &
+server=$!
+for _ in $(seq 100); do
+    headers=$(python3 - "$port" <<'PY' 2>/dev/null
+import sys, urllib.request
+with urllib.request.urlopen(f"http://127.0.0.1:{sys.argv[1]}/page.html", timeout=5) as answer:
+    print(answer.headers.get("Cache-Control"))
+PY
+) && break
+    sleep 0.1
+done
+if [ "${headers:-}" != no-cache ]; then
+    echo "FAILED: serve.py answered with Cache-Control \"${headers:-}\", not no-cache"
+    failures=$((failures + 1))
+fi
+expect 1 "web: port $port is taken; choose another with --port N" \
+    python3 scripts/lib/serve.py "$folder" "$port"
+
+# The build steps: a checkout path CMake cannot take is named as the cause; a second run
+# in the same build folder waits for the first instead of building beside it.
+steps=$PWD/scripts/lib/steps.bash
+for name in 'a;b' 'a"b' 'a\b' $'a\nb'; do
+    odd="$folder/$name"
+    mkdir -p "$odd"
+    expect 1 "holds a character CMake cannot take" \
+        bash -c 'cd "$1" && source "$2" && configure build' - "$odd" "$steps"
+done
+locked="$folder/locked"
+mkdir -p "$locked"
+(cd "$locked" && source "$steps" && usable build && sleep 2) &
+first=$!
+sleep 0.5
+expect 0 "build/: another build is using this folder; waiting for it" \
+    bash -c 'cd "$1" && source "$2" && usable build' - "$locked" "$steps"
+if kill -0 "$first" 2>/dev/null; then
+    echo "FAILED: the second run did not wait for the first one's lock"
+    failures=$((failures + 1))
+fi
+wait "$first"
+
+if [ "$failures" -gt 0 ]; then
+    echo "$failures case(s) failed"
+    exit 1
+fi
+echo "every case passed"
