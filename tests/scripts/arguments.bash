@@ -65,6 +65,21 @@ fi
 expect 1 "web: port $port is taken; choose another with --port N" \
     python3 scripts/lib/serve.py "$folder" "$port"
 
+# The hand-out never lands in the source tree, however OUT or the script is named, never
+# holds its own build folder, and a refused OUT is not left behind as an empty folder.
+ln -s "$PWD" "$folder/tree"
+inside="handout-refused-$$"
+expect 1 "lies inside the source tree" scripts/handout "$folder/tree/$inside"
+expect 1 "lies inside the source tree" "$folder/tree/scripts/handout" "$folder/tree/$inside"
+expect 1 "lies inside the source tree" "$folder/tree/scripts/handout" "$inside"
+expect 1 "lies inside the source tree" scripts/handout "$inside"
+expect 1 "lies inside the hand-out" scripts/handout --build-dir "$folder/out/build" "$folder/out"
+if [ -e "$inside" ] || [ -e "$folder/out" ]; then
+    echo "FAILED: a refused hand-out left a folder behind"
+    failures=$((failures + 1))
+    rm -rf "$inside"
+fi
+
 # The build steps: a checkout path CMake cannot take is named as the cause; a second run
 # in the same build folder waits for the first instead of building beside it.
 steps=$PWD/scripts/lib/steps.bash
