@@ -40,6 +40,15 @@ void requestCoreProfile(int major, int minor);
 // relay that passes on the current position.
 void motionFunc(void (*callback)(int x, int y));
 
+// glutDisplayFunc and glutReshapeFunc. On the desktop a window can be made
+// larger than the driver can draw (the X server takes any size another client
+// asks for, up to 65535 x 65535), and drawing into such a window crashes inside
+// the driver. There a window larger than the largest viewport or renderbuffer
+// the context reports is shrunk back to that size, and no frame is drawn until
+// it is. Every other size reaches the callbacks as it is.
+void displayFunc(void (*callback)());
+void reshapeFunc(void (*callback)(int width, int height));
+
 }  // namespace Platform
 
 #endif  // TARNIK_PLATFORM_H

@@ -407,12 +407,12 @@ int main(int argc, char** argv) {
 
     init();
 
-    glutDisplayFunc(display);
+    Platform::displayFunc(display);
     glutKeyboardFunc(keyboard);
     glutSpecialFunc(keySpecial);
     glutMouseFunc(mouse);
     Platform::motionFunc(motion);
-    glutReshapeFunc(reshape);
+    Platform::reshapeFunc(reshape);
 
     glutMainLoop();
     return 0;

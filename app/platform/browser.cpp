@@ -33,4 +33,9 @@ void motionFunc(void (*callback)(int x, int y)) {
     glutMotionFunc(callback != nullptr ? motionRelay : nullptr);
 }
 
+// The canvas keeps the size the page gives it: every size reaches the callbacks.
+void displayFunc(void (*callback)()) { glutDisplayFunc(callback); }
+
+void reshapeFunc(void (*callback)(int width, int height)) { glutReshapeFunc(callback); }
+
 }  // namespace Platform

@@ -1,4 +1,5 @@
-// Window edge cases of the real program: extreme sizes, a burst of resizes.
+// Window edge cases of the real program: extreme sizes, sizes the driver cannot draw, a
+// burst of resizes.
 //
 // After any of them the picture must come back exactly as a fresh program
 // draws it at the same size, and stay undistorted: the viewport and the
@@ -101,4 +102,33 @@ TEST(WindowEdgeDisplay, BurstOfResizesEndsUndistorted) {
     fresh.resize(last.width, last.height);
     EXPECT_TRUE(samePicture(afterBurst, fresh.shot(), "burst-vs-fresh-" + text(last)));
     EXPECT_EQ(fresh.quit("q"), 0);
+}
+
+// X takes a window of any size up to 65535 x 65535, but the driver cannot draw one much
+// larger than its largest viewport. Such a window is shrunk back to the largest size the
+// driver draws (never below 1024), the program keeps running, and at 512 x 512 the start
+// picture comes back.
+TEST(WindowEdgeDisplay, SizesTheDriverCannotDrawAreShrunkAndTheProgramRuns) {
+    VirtualDisplay display;
+    TarnikApp app("tarnik");
+    const Image start = app.shot();
+    const Size tooLarge[] = {{32767, 32767}, {65535, 65535}, {40000, 300}};
+    for (Size size : tooLarge) {
+        SCOPED_TRACE(text(size));
+        const int before = app.frames();
+        app.x().resizeWindow(app.window(), size.width, size.height);
+        // A frame of the shrunk window (at 16384 x 16384 the software renderer takes
+        // a while over it).
+        EXPECT_TRUE(app.x().waitFrames(app.window(), before + 1, 120))
+            << "no frame after the shrink";
+        app.x().settle(app.window(), 0.5, 120);
+        ASSERT_TRUE(app.running()) << app.stderrText();
+        const Geometry g = app.geometry();
+        EXPECT_LT(g.width, size.width);
+        EXPECT_GE(g.width, 1024);
+        EXPECT_LE(g.height, size.height);
+        app.resize(512, 512);
+        EXPECT_TRUE(samePicture(app.shot(), start, "after-" + text(size)));
+    }
+    EXPECT_EQ(app.quit("q"), 0);
 }
