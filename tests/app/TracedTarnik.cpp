@@ -173,15 +173,15 @@ std::vector<std::string> TracedTarnik::drawing(int mark) const {
 }
 
 const Draw& findDraw(const std::vector<Draw>& draws, const std::string& primitive,
-                     const vec4& color, int nth) {
+                     const vec4& color) {
     for (const Draw& d : draws) {
         const bool sameColor =
             std::fabs(d.color.x - color.x) < 1e-6 && std::fabs(d.color.y - color.y) < 1e-6 &&
             std::fabs(d.color.z - color.z) < 1e-6 && std::fabs(d.color.w - color.w) < 1e-6;
-        if (d.primitive == primitive && sameColor && nth-- == 0)
+        if (d.primitive == primitive && sameColor)
             return d;
     }
-    throw std::runtime_error("the frame drew too few " + primitive + "s in that colour");
+    throw std::runtime_error("the frame drew no " + primitive + " in that colour");
 }
 
 mat4 uploadedMatrix(const GlCall& upload) {

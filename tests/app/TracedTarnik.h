@@ -75,11 +75,11 @@ private:
     std::unique_ptr<GlTrace> trace_;
 };
 
-// The nth draw (from 0) of `primitive` in `color`, found by what it draws rather than by
-// its place in the frame: the car's body is the first solid "cube" in blue, however many
-// draws come before it. Throws std::runtime_error if the frame has none.
+// The first draw of `primitive` in `color`, found by what it draws rather than by its
+// place in the frame: the car's body is the first solid "cube" in blue, however many draws
+// come before it. Throws std::runtime_error if the frame has none.
 const Draw& findDraw(const std::vector<Draw>& draws, const std::string& primitive,
-                     const vec4& color, int nth = 0);
+                     const vec4& color);
 
 // A matrix from an upload's "value" argument (row-major when transpose is GL_TRUE).
 mat4 uploadedMatrix(const GlCall& upload);
