@@ -1,6 +1,5 @@
 #include "CameraCases.h"
 
-#include "GlTrace.h"
 #include "ProbeRun.h"
 #include "TarnikApp.h"
 
@@ -253,19 +252,6 @@ std::vector<CameraTestCase> makeCases() {
     return cases;
 }
 
-mat4 matrixFrom(const GlCall& upload) {
-    const std::vector<double> v = upload.numbers("value");
-    if (v.size() != 16)
-        throw std::runtime_error("not one 4 x 4 matrix: " + upload.line);
-    mat4 m;
-    // Uploaded with transpose GL_TRUE, so the numbers are the rows one after another.
-    const bool rowMajor = upload.text("transpose") == "GL_TRUE";
-    for (int i = 0; i < 4; ++i)
-        for (int j = 0; j < 4; ++j)
-            m[i][j] = GLfloat(rowMajor ? v[4 * i + j] : v[4 * j + i]);
-    return m;
-}
-
 }  // namespace
 
 const std::vector<CameraTestCase>& cameraTestCases() {
@@ -312,22 +298,4 @@ void waitForFirstPicture(TarnikApp& app) {
                                      std::to_string(int(timeout)) + " seconds");
     }
     app.x().settle(app.window(), 0.3, timeout);
-}
-
-bool viewFromFrame(const GlFrame& frame, double modelViewLocation, mat4& view) {
-    // The marker comes first: its cube and outline, then its three rods.
-    const int markerDraws = 5;
-    int draws = 0;
-    for (const GlCall& c : frame.calls) {
-        if (c.fake)
-            continue;
-        if (c.name == "glDrawArrays")
-            ++draws;
-        else if (draws >= markerDraws && c.name == "glUniformMatrix4fv" &&
-                 c.number("location") == modelViewLocation) {
-            view = matrixFrom(c);
-            return true;
-        }
-    }
-    return false;
 }

@@ -32,7 +32,6 @@
 #include <vector>
 
 class TarnikApp;
-struct GlFrame;
 
 struct CameraTestCase {
     CameraFunction function;
@@ -59,7 +58,3 @@ std::vector<CameraState> cameraStates(const std::string& probe,
 // "ctest -j": the first swap came only after the first key press). Call it right after
 // starting the program, before counting frames or reading the picture.
 void waitForFirstPicture(TarnikApp& app);
-
-// The view matrix of one traced frame: the first upload to the uniform at
-// `modelViewLocation` after the marker's five draws. False if the frame has none.
-bool viewFromFrame(const GlFrame& frame, double modelViewLocation, mat4& view);

@@ -25,13 +25,20 @@ mat4 tyreMatrix(float xLoc, float wheelAngle) {
            Scale(2, 0.5, 2) * RotateY(wheelAngle);
 }
 
-// Draws of a frame, counted from 0: the marker's cube, outline and 3 rods, the world's 3
-// rods, then the car (body, its outline, upper box, its outline, first tyre, ...) and at
-// last the slab and its outline.
-const int BodyDraw = 8, TyreDraw = 12, SlabDraw = 36;
+// The car's body, its first tyre and the ground slab, found by what they draw: the body
+// is the first solid cube in blue, the tyre the first grey tube, the slab the brown cube.
+const Draw& bodyDraw(const std::vector<Draw>& draws) {
+    return findDraw(draws, "cube", vec4(0, 0, 1, 1));
+}
+const Draw& tyreDraw(const std::vector<Draw>& draws) {
+    return findDraw(draws, "cylinder", vec4(0.5, 0.5, 0.5, 1));
+}
+const Draw& slabDraw(const std::vector<Draw>& draws) {
+    return findDraw(draws, "cube", vec4(0.6, 0.4, 0.3, 1));
+}
 
 TEST_F(KeysDisplay, FAndBDriveTheCarAndTurnItsWheels) {
-    TracedTarnik run;
+    TracedTarnik run({}, "tarnik_probe");
     const Blob parked = blob(run.app().shot(), BodyBlue);
     run.app().press("f", 36);
     const int forward = run.mark();
@@ -55,19 +62,19 @@ TEST_F(KeysDisplay, FAndBDriveTheCarAndTurnItsWheels) {
         {"f x36, b x36", back, 0, 0},
         {"f x36, b x39", backward, float(3 * pi / 18), -15},
     };
-    const mat4 slab = run.draws(0).at(SlabDraw).modelView;
+    const mat4 slab = slabDraw(run.draws(0)).modelView;
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string("after ") + c.after);
         const std::vector<Draw> draws = run.draws(c.mark);
         const mat4 toWorld = inverseView(run.view(c.mark));
-        const mat4 body = toWorld * draws.at(BodyDraw).modelView;
+        const mat4 body = toWorld * bodyDraw(draws).modelView;
         EXPECT_NEAR(body[0][3], c.xLoc, 1e-4) << "xLoc";
         EXPECT_LT(maxDifference(body, bodyMatrix(c.xLoc)), 1e-4);
         EXPECT_LT(
-            maxDifference(toWorld * draws.at(TyreDraw).modelView, tyreMatrix(c.xLoc, c.wheelAngle)),
+            maxDifference(toWorld * tyreDraw(draws).modelView, tyreMatrix(c.xLoc, c.wheelAngle)),
             1e-4);
         // The slab stays where it is: the car gives the frame's matrix back unchanged.
-        EXPECT_LT(maxDifference(draws.at(SlabDraw).modelView, slab), 1e-6);
+        EXPECT_LT(maxDifference(slabDraw(draws).modelView, slab), 1e-6);
     }
     // Forward is towards -x, which is to the left from the start camera.
     EXPECT_LT(driven.x, parked.x - 60);
@@ -124,7 +131,7 @@ TEST_F(KeysDisplay, CameraKeysMoveThePictureTheirWay) {
 // r after keys, t and drags gives the first frame again, call for call and pixel for pixel,
 // and the tumble point is the origin again.
 TEST_F(KeysDisplay, ResetRestoresTheFirstFrameExactlyAndTheOriginAsTumblePoint) {
-    TracedTarnik run;
+    TracedTarnik run({}, "tarnik_probe");
     TarnikApp& app = run.app();
     const Image start = app.shot();
     app.press("f", 4);
@@ -159,7 +166,7 @@ TEST_F(KeysDisplay, ResetRestoresTheFirstFrameExactlyAndTheOriginAsTumblePoint) 
 // Upper-case F, B, R and T, Page Down and a key without a binding change nothing: each
 // redraws the same frame (a shifted key also redraws once for Shift).
 TEST_F(KeysDisplay, UpperCaseLettersPageDownAndUnboundKeysOnlyRedraw) {
-    TracedTarnik run;
+    TracedTarnik run({}, "tarnik_probe");
     TarnikApp& app = run.app();
     app.press("Right", 3);
     app.press("f", 2);

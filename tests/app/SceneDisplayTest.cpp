@@ -113,8 +113,8 @@ TEST(SceneDisplay, FirstFrameDrawsTheSceneInOrderAndShowsIt) {
     }
 
     // The world rods run from the origin to (0, 30, 0), (0, 0, -30) and (30, 0, 0); the
-    // slab's top face lies at y = 0 and spans -10 to 10.
-    const mat4 view = run.view(start);
+    // slab's top face lies at y = 0 and spans -10 to 10, seen through the start camera.
+    const mat4 view = startView();
     const vec4 ends[] = {vec4(0, 30, 0, 1), vec4(0, 0, -30, 1), vec4(30, 0, 0, 1)};
     for (int rod = 0; rod < 3; ++rod) {
         const mat4& mv = draws.at(5 + rod).modelView;

@@ -1,6 +1,7 @@
 #include "TracedTarnik.h"
 
 #include "CameraCases.h"
+#include "ProbeRun.h"
 
 #include <cmath>
 #include <cstdio>
@@ -110,10 +111,35 @@ std::vector<mat4> TracedTarnik::modelViews(int mark) const {
 }
 
 mat4 TracedTarnik::view(int mark) const {
+    if (!trace_)
+        throw std::logic_error("TracedTarnik: call finish() before reading views");
+    std::vector<CameraState> states;
+    std::string bad;
+    if (!probeStates(app_->stderrText(), states, bad))
+        throw std::runtime_error("TracedTarnik: " + bad);
+    if (states.empty())
+        throw std::runtime_error(
+            "TracedTarnik: the program reported no view; only a probe "
+            "build such as tarnik_probe does");
+    // One report per swap, like the trace's frames: count back from the last one.
+    const long index = long(states.size()) - 1 - (inputFrames_ - mark);
+    if (index < 0 || index >= long(states.size()))
+        throw std::out_of_range("TracedTarnik: no view for mark " + std::to_string(mark) +
+                                " among " + std::to_string(states.size()) + " reports");
+    const CameraState& state = states[index];
+    if (!state.haveView)
+        throw std::runtime_error("TracedTarnik: the frame named no view matrix");
     mat4 v;
-    if (!viewFromFrame(frame(mark), location("model_view"), v))
-        throw std::runtime_error("TracedTarnik: the frame uploaded no view matrix");
-    return v;
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j)
+            v[i][j] = GLfloat(state.view[4 * i + j]);
+    // The program uploads the view itself before the world's first draw: a frame that
+    // uploaded no such matrix is not the one the report was for.
+    for (const mat4& upload : modelViews(mark))
+        if (maxDifference(upload, v) < 1e-4)
+            return v;
+    throw std::runtime_error("TracedTarnik: the frame at mark " + std::to_string(mark) +
+                             " never uploaded the view matrix the probe reported for it");
 }
 
 mat4 TracedTarnik::projection(int mark) const {
@@ -144,6 +170,18 @@ std::vector<std::string> TracedTarnik::drawing(int mark) const {
             c->name == "glBindVertexArray")
             lines.push_back(c->line.substr(c->line.find(' ') + 1));
     return lines;
+}
+
+const Draw& findDraw(const std::vector<Draw>& draws, const std::string& primitive,
+                     const vec4& color) {
+    for (const Draw& d : draws) {
+        const bool sameColor =
+            std::fabs(d.color.x - color.x) < 1e-6 && std::fabs(d.color.y - color.y) < 1e-6 &&
+            std::fabs(d.color.z - color.z) < 1e-6 && std::fabs(d.color.w - color.w) < 1e-6;
+        if (d.primitive == primitive && sameColor)
+            return d;
+    }
+    throw std::runtime_error("the frame drew no " + primitive + " in that colour");
 }
 
 mat4 uploadedMatrix(const GlCall& upload) {

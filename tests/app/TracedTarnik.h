@@ -58,7 +58,10 @@ public:
     double location(const std::string& uniform) const;  // as looked up by the program
     std::vector<Draw> draws(int mark) const;
     std::vector<mat4> modelViews(int mark) const;  // every upload to model_view, in order
-    mat4 view(int mark) const;  // the view matrix, uploaded after the marker's five draws
+    // The view matrix the frame drew the world through, as the program itself named it:
+    // only a probe build reports it (run "tarnik_probe", the unchanged program with the
+    // kit's probe, see kit/probe.cpp).
+    mat4 view(int mark) const;
     mat4 projection(int mark) const;
     // The display's uniform uploads and draws as apitrace printed them, without call
     // numbers: two frames that agree here drew exactly the same.
@@ -71,6 +74,12 @@ private:
     int inputFrames_ = 0;  // frames drawn for input when the program ended
     std::unique_ptr<GlTrace> trace_;
 };
+
+// The first draw of `primitive` in `color`, found by what it draws rather than by its
+// place in the frame: the car's body is the first solid "cube" in blue, however many draws
+// come before it. Throws std::runtime_error if the frame has none.
+const Draw& findDraw(const std::vector<Draw>& draws, const std::string& primitive,
+                     const vec4& color);
 
 // A matrix from an upload's "value" argument (row-major when transpose is GL_TRUE).
 mat4 uploadedMatrix(const GlCall& upload);

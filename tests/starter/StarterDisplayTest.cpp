@@ -8,6 +8,7 @@
 // through the same input and compare what they upload.
 #include "GlTrace.h"
 #include "Image.h"
+#include "ProbeRun.h"
 #include "TarnikApp.h"
 #include "VirtualDisplay.h"
 
@@ -99,22 +100,40 @@ Uploads uploads(const GlTrace& trace, const GlFrame& frame) {
 }
 
 // A frame uploads its model_view matrices in drawing order: first the marker cube and its
-// three rods, in eye coordinates; then the world's base matrix (the view, in tarnik); the
-// three world rods; the car, body first; the ground slab. Each world upload is the base
-// times the model's own matrix, so the base's inverse gives the own matrices back: where
-// the car and everything else stand in the world, whatever the camera does.
-const size_t MarkerUploads = 4;
-const size_t BodyModel = 4;  // among the own matrices: the base (identity), 3 rods, the body
+// rods, in eye coordinates; then the world's base matrix (the view, in tarnik); the world's
+// rods; the car, body first; the ground slab. Each world upload is the base times the
+// model's own matrix, so the base's inverse gives the own matrices back: where the car and
+// everything else stand in the world, whatever the camera does.
+//
+// tarnik itself tells where its world starts: tarnik_probe (tarnik with the kit's probe)
+// names the view matrix each frame draws the world through, and the world starts at the
+// first upload of that matrix (the marker, drawn in eye coordinates, never uploads it).
+// The starter draws the same marker first, so its world starts at the same upload.
+size_t worldStart(const Uploads& tarnik, const Matrix& view) {
+    for (size_t i = 0; i < tarnik.modelView.size(); ++i)
+        if (maxDifference(tarnik.modelView[i], view) <= ModelTolerance)
+            return i;
+    throw std::runtime_error("tarnik never uploaded the view matrix it named:" + show(view));
+}
 
-std::vector<Matrix> ownMatrices(const Uploads& u) {
-    if (u.modelView.size() <= MarkerUploads + BodyModel)
+std::vector<Matrix> ownMatrices(const Uploads& u, size_t world) {
+    if (u.modelView.size() <= world)
         throw std::runtime_error("a frame with only " + std::to_string(u.modelView.size()) +
                                  " model_view uploads");
-    const Matrix unview = glm::inverse(u.modelView[MarkerUploads]);
+    const Matrix unview = glm::inverse(u.modelView[world]);
     std::vector<Matrix> own;
-    for (size_t i = MarkerUploads; i < u.modelView.size(); ++i)
+    for (size_t i = world; i < u.modelView.size(); ++i)
         own.push_back(unview * u.modelView[i]);
     return own;
+}
+
+// The car's body among the own matrices: the unit cube stretched to 10 x 2 x 4.
+Matrix body(const std::vector<Matrix>& own) {
+    for (const Matrix& m : own)
+        if (std::fabs(m[0][0] - 10) <= ModelTolerance && std::fabs(m[1][1] - 2) <= ModelTolerance &&
+            std::fabs(m[2][2] - 4) <= ModelTolerance)
+            return m;
+    throw std::runtime_error("no model of the car body's size");
 }
 
 // Whether both frames show the same models in the same places; reports the first that
@@ -192,8 +211,9 @@ TarnikOptions options() {
 }
 
 // Runs `program` under apitrace, lets `drive` work it, quits with q and returns the calls
-// the program made.
-GlTrace record(const std::string& program, const std::function<void(TarnikApp&)>& drive) {
+// the program made; `errors`, if given, gets what it wrote to standard error.
+GlTrace record(const std::string& program, const std::function<void(TarnikApp&)>& drive,
+               std::string* errors = nullptr) {
     TempFile trace(program + ".trace");
     {
         TarnikOptions o = options();
@@ -204,8 +224,31 @@ GlTrace record(const std::string& program, const std::function<void(TarnikApp&)>
         if (status != 0)
             throw std::runtime_error(program + " exited with status " + std::to_string(status) +
                                      ":\n" + app.stderrText());
+        if (errors)
+            *errors = app.stderrText();
     }
     return GlTrace(trace.path());
+}
+
+// tarnik under apitrace, as tarnik_probe, with the view matrix it named for each frame of
+// the trace (the probe reports once per swap, and each swap ends a frame of the trace).
+struct NamedViews {
+    GlTrace trace;
+    std::vector<Matrix> views;  // views[i] for trace.frames()[i]
+};
+NamedViews recordTarnik(const std::function<void(TarnikApp&)>& drive) {
+    std::string errors, bad;
+    GlTrace trace = record("tarnik_probe", drive, &errors);
+    std::vector<CameraState> states;
+    if (!probeStates(errors, states, bad))
+        throw std::runtime_error(bad);
+    if (states.size() != trace.frames().size())
+        throw std::runtime_error(std::to_string(states.size()) + " probe reports for " +
+                                 std::to_string(trace.frames().size()) + " traced frames");
+    std::vector<Matrix> views;
+    for (const CameraState& s : states)
+        views.push_back(fromRows(std::vector<double>(s.view.begin(), s.view.end())));
+    return {std::move(trace), views};
 }
 
 const Pixel Background{128, 128, 128};  // the clear colour 0.5 grey, as 8-bit values
@@ -223,28 +266,30 @@ const Pixel Red{255, 0, 0};
 TEST(StarterDisplay, FirstFrameDrawsTheWorldThroughTheMarkerMatrix) {
     VirtualDisplay display;
     const GlTrace starterTrace = record("tarnik_start", [](TarnikApp&) {});
-    const GlTrace tarnikTrace = record("tarnik", [](TarnikApp&) {});
+    const NamedViews named = recordTarnik([](TarnikApp&) {});
+    const GlTrace& tarnikTrace = named.trace;
     ASSERT_FALSE(starterTrace.frames().empty());
     ASSERT_FALSE(tarnikTrace.frames().empty());
     const Uploads starter = uploads(starterTrace, starterTrace.frames().front());
     const Uploads tarnik = uploads(tarnikTrace, tarnikTrace.frames().front());
     ASSERT_EQ(starter.modelView.size(), tarnik.modelView.size());
-    ASSERT_GT(starter.modelView.size(), MarkerUploads + BodyModel);
+    const size_t world = worldStart(tarnik, named.views.front());
+    ASSERT_GT(world, 0u);
 
     // The same projection, and the same marker cube and rods in eye coordinates: exactly,
     // since both programs compute them alike.
     EXPECT_EQ(starter.projection, tarnik.projection);
-    for (size_t i = 0; i < MarkerUploads; ++i)
+    for (size_t i = 0; i < world; ++i)
         EXPECT_EQ(starter.modelView[i], tarnik.modelView[i]) << "marker upload " << i;
 
     // The world's base is the marker's matrix (printed exactly), and every world upload is
     // that matrix times the model's own matrix, the one tarnik shows through its camera.
     const Matrix fromZ30 = translation(0, 0, -30);
-    EXPECT_EQ(starter.modelView[MarkerUploads], fromZ30) << show(starter.modelView[MarkerUploads]);
-    const std::vector<Matrix> tarnikModels = ownMatrices(tarnik);
+    EXPECT_EQ(starter.modelView[world], fromZ30) << show(starter.modelView[world]);
+    const std::vector<Matrix> tarnikModels = ownMatrices(tarnik, world);
     for (size_t i = 0; i < tarnikModels.size(); ++i) {
         const Matrix expected = fromZ30 * tarnikModels[i];
-        const Matrix& got = starter.modelView[MarkerUploads + i];
+        const Matrix& got = starter.modelView[world + i];
         EXPECT_LE(maxDifference(got, expected), ModelTolerance)
             << "world upload " << i << ":" << show(got) << "\nexpected" << show(expected);
     }
@@ -252,7 +297,7 @@ TEST(StarterDisplay, FirstFrameDrawsTheWorldThroughTheMarkerMatrix) {
     // And the car stands at the origin: its body is the unit cube raised by 2 and
     // stretched to 10 x 2 x 4.
     EXPECT_LE(
-        maxDifference(ownMatrices(starter)[BodyModel], translation(0, 2, 0) * scaling(10, 2, 4)),
+        maxDifference(body(ownMatrices(starter, world)), translation(0, 2, 0) * scaling(10, 2, 4)),
         ModelTolerance);
 }
 
@@ -337,7 +382,8 @@ TEST(StarterDisplay, FAndBDriveTheCarAsInTarnikAndRPutsItBack) {
         };
     };
     const GlTrace starterTrace = record("tarnik_start", drive(&starterShots));
-    const GlTrace tarnikTrace = record("tarnik", drive(nullptr));
+    const NamedViews named = recordTarnik(drive(nullptr));
+    const GlTrace& tarnikTrace = named.trace;
 
     // Each press drew one frame, the last ones of the trace.
     const std::vector<GlFrame>& starterFrames = starterTrace.frames();
@@ -352,11 +398,12 @@ TEST(StarterDisplay, FAndBDriveTheCarAsInTarnikAndRPutsItBack) {
         for (int i = 1; i <= p.times && same; ++i, ++s, ++t) {
             const std::string when = std::string(p.key) + " press " + std::to_string(i);
             xLoc = p.key[0] == 'r' ? 0 : xLoc + (p.key[0] == 'f' ? -CarStep : CarStep);
+            const Uploads tarnik = uploads(tarnikTrace, tarnikFrames[t]);
+            const size_t world = worldStart(tarnik, named.views[t]);
             const std::vector<Matrix> starterModels =
-                ownMatrices(uploads(starterTrace, starterFrames[s]));
-            same =
-                sameModels(starterModels, ownMatrices(uploads(tarnikTrace, tarnikFrames[t])), when);
-            EXPECT_NEAR(starterModels[BodyModel][3][0], xLoc, ModelTolerance)
+                ownMatrices(uploads(starterTrace, starterFrames[s]), world);
+            same = sameModels(starterModels, ownMatrices(tarnik, world), when);
+            EXPECT_NEAR(body(starterModels)[3][0], xLoc, ModelTolerance)
                 << when << ": the body's x";
             if (p.key[0] == 'r')
                 afterReset = s;
