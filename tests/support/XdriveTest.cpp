@@ -2,6 +2,7 @@
 // part and exit status 2, found before the program starts; and nothing it made is left in
 // TMPDIR however it ends.
 #include "Process.h"
+#include "VirtualDisplay.h"
 
 #include <gtest/gtest.h>
 
@@ -133,4 +134,27 @@ TEST(XdriveDisplay, GivesUpOnAProgramThatGrabsTheServer) {
     EXPECT_NE(xdrive.stderrText().find("xdrive: start-up: no answer from the X server"),
               std::string::npos)
         << xdrive.stderrText();
+}
+
+// A picture is written whole or not at all: with the disk full (here: a file size limit of
+// 4 KiB, far less than a picture takes, with its signal ignored so that writes fail as on a
+// full disk) xdrive says so and leaves neither a truncated picture nor its partial file.
+TEST(XdriveDisplay, AFullDiskLeavesNoPicture) {
+    VirtualDisplay display;  // the test's own, so that only xdrive and the program are limited
+    const char* base = std::getenv("TMPDIR");
+    std::string templ = std::string(base && *base ? base : "/tmp") + "/tarnik-xdrive-full-XXXXXX";
+    std::vector<char> name(templ.begin(), templ.end());
+    name.push_back('\0');
+    ASSERT_NE(mkdtemp(name.data()), nullptr) << templ;
+    const std::string dir = name.data();
+    const std::string png = dir + "/shot.png";
+    Process xdrive(
+        {"bash", "-c", "trap '' XFSZ; ulimit -f 4; exec \"$@\"", "-", TARNIK_BUILD_DIR "/xdrive",
+         "--quiet", "--use-display", "--", "./tarnik", "--", "shot:" + png, "key:q"},
+        TARNIK_BUILD_DIR);
+    EXPECT_EQ(xdrive.wait(120), 1) << xdrive.stderrText();
+    EXPECT_NE(xdrive.stderrText().find("cannot write the file"), std::string::npos)
+        << xdrive.stderrText();
+    EXPECT_EQ(entries(dir), std::vector<std::string>{});
+    rmdir(dir.c_str());
 }
