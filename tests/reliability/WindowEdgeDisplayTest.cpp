@@ -121,13 +121,16 @@ TEST(WindowEdgeDisplay, SizesTheDriverCannotDrawAreShrunkAndTheProgramRuns) {
         // a while over it).
         EXPECT_TRUE(app.x().waitFrames(app.window(), before + 1, 120))
             << "no frame after the shrink";
-        app.x().settle(app.window(), 0.5, 120);
+        // freeglut may draw a second frame for the resize; each takes up to seconds on a
+        // busy machine, so wait for a long quiet spell before the next resize.
+        app.x().settle(app.window(), 5, 120);
         ASSERT_TRUE(app.running()) << app.stderrText();
         const Geometry g = app.geometry();
         EXPECT_LT(g.width, size.width);
         EXPECT_GE(g.width, 1024);
         EXPECT_LE(g.height, size.height);
         app.resize(512, 512);
+        app.x().settle(app.window(), 2, 120);
         EXPECT_TRUE(samePicture(app.shot(), start, "after-" + text(size)));
     }
     EXPECT_EQ(app.quit("q"), 0);

@@ -126,11 +126,12 @@ TEST(XdriveDisplay, LeavesNothingInTmpdirWhenKilled) {
 // A program that grabs the X server stops every other client's requests; xdrive's
 // --timeout still bounds the run: it names the step, ends the program and exits with 1.
 TEST(XdriveDisplay, GivesUpOnAProgramThatGrabsTheServer) {
-    Process xdrive({TARNIK_BUILD_DIR "/xdrive", "--timeout", "2", "--", TARNIK_SERVER_GRABBER, "--",
+    // Five seconds leave a busy machine time to start the grabber; start-up may then take
+    // 3 time-outs: far less than the wait here.
+    Process xdrive({TARNIK_BUILD_DIR "/xdrive", "--timeout", "5", "--", TARNIK_SERVER_GRABBER, "--",
                     "key:f*3"},
                    TARNIK_BUILD_DIR);
-    // Start-up may take 3 time-outs: far less than this.
-    ASSERT_EQ(xdrive.wait(60), 1) << xdrive.stderrText();
+    ASSERT_EQ(xdrive.wait(90), 1) << xdrive.stderrText();
     EXPECT_NE(xdrive.stderrText().find("xdrive: start-up: no answer from the X server"),
               std::string::npos)
         << xdrive.stderrText();
