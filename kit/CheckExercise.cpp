@@ -341,6 +341,7 @@ int check(const Options& o) {
     VirtualDisplay display;
     std::cout << "Checking the camera of " << name << ": " << cases.size()
               << " cases, each a fresh start of the program" << std::endl;
+    ProbeRun stoppedEarly;
     for (size_t i = 0; i < cases.size(); ++i) {
         const CameraCase& c = cases[i];
         const RecordedCase& r = recording.at(c.id);
@@ -348,8 +349,14 @@ int check(const Options& o) {
             std::cout << "["
                       << pad(std::to_string(i + 1) + "/" + std::to_string(cases.size()) + "]", 8)
                       << pad(functionName(c.function), 11) << c.name << " ... " << std::flush;
-        const ProbeRun run =
-            runProbe(o.probe, c.probeStart(r.start), c.actions, !o.pictures.empty());
+        // A program that stops before its main loop stops there whatever the case: the
+        // case's start is set only at the main loop. It is run once, not once per case.
+        const bool beforeMainLoop =
+            stoppedEarly.trouble == ProbeRun::StartUp && stoppedEarly.stage < ProbeRun::MainLoop;
+        const ProbeRun run = beforeMainLoop ? stoppedEarly
+                                            : runProbe(o.probe, c.probeStart(r.start), c.actions,
+                                                       !o.pictures.empty());
+        stoppedEarly = run;
         results.push_back(judge(c, r, run));
         const CaseResult& result = results.back();
         if (!o.quiet)
