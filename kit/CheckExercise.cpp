@@ -23,6 +23,7 @@
 #include <cstdio>
 #include <fstream>
 #include <iostream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <sys/stat.h>
@@ -224,9 +225,10 @@ std::string summaryRow(const std::string& name, bool built,
     std::string row = pad(name, 24);
     for (const FunctionResult& f : functions) {
         const std::string cell = std::to_string(f.points) + "/" + std::to_string(f.maxPoints) +
-                                 (f.status == "not started" ? " -"
-                                  : f.status == "wrong"     ? " x"
-                                                            : "");
+                                 (f.status == "not started"   ? " -"
+                                  : f.status == "not checked" ? " ?"
+                                  : f.status == "wrong"       ? " x"
+                                                              : "");
         row += pad(cell, 12);
     }
     const Totals t = totalsOf(cases, functions);
@@ -260,8 +262,35 @@ void report(const Options& o, const std::string& name, bool built,
         for (const FunctionResult& f : functions)
             std::cout << pad(functionName(f.function), 12) << pad(f.status, 13)
                       << std::to_string(f.points) + "/" + std::to_string(f.maxPoints) << "\n";
+        // A function not started, or not checked at all, is one line, not a list of cases.
+        std::map<CameraFunction, std::string> statusOf;
+        std::string notStarted, notChecked;
+        for (const FunctionResult& f : functions) {
+            statusOf[f.function] = f.status;
+            std::string& list = f.status == "not started"   ? notStarted
+                                : f.status == "not checked" ? notChecked
+                                                            : statusOf[f.function];
+            if (&list != &statusOf[f.function])
+                list += (list.empty() ? "" : ", ") + functionName(f.function);
+        }
+        if (!notStarted.empty())
+            std::cout << "\n"
+                      << wrap("Not started: " + notStarted +
+                                  " (every case behaves as the starter's empty function).",
+                              0);
+        if (!notChecked.empty())
+            std::cout << "\n"
+                      << wrap("Not checked: " + notChecked +
+                                  " (the program stopped at start-up, before any of them ran).",
+                              0);
         bool header = false;
+        int judged = 0, passed = 0;
         for (const CaseResult& c : cases) {
+            const std::string& status = statusOf[c.cameraCase->function];
+            if (status == "not started" || status == "not checked")
+                continue;
+            ++judged;
+            passed += c.pass ? 1 : 0;
             if (c.pass)
                 continue;
             if (!header)
@@ -271,9 +300,11 @@ void report(const Options& o, const std::string& name, bool built,
                       << functionName(c.cameraCase->function) << ": " << c.cameraCase->name << "\n"
                       << wrap("expected " + c.expected, 4) << wrap("seen " + c.seen, 4);
         }
-        std::cout << "\n"
-                  << t.passed << " of " << cases.size() << " cases pass; " << t.points << " of "
-                  << t.maxPoints << " points (" << seconds(totalSeconds) << " s).\n";
+        std::cout << "\n";
+        if (judged > 0)
+            std::cout << passed << " of " << judged << " cases pass; ";
+        std::cout << t.points << " of " << t.maxPoints << " points (" << seconds(totalSeconds)
+                  << " s).\n";
         if (t.passed == int(cases.size()))
             std::cout << "Every camera case passes: the exercise is complete.\n";
     }

@@ -164,6 +164,10 @@ CaseResult judge(const CameraCase& c, const RecordedCase& r, const ProbeRun& run
         return result;
     }
 
+    // Start-up stopped before the case's start was set: no function but calcUVN, if
+    // init's call of it is where it stopped, has had a chance to run.
+    result.notRun = run.trouble == ProbeRun::StartUp && run.stage < ProbeRun::MainLoop &&
+                    !(run.stage == ProbeRun::Started && c.function == CameraFunction::calcUVN);
     const size_t failed = size_t(run.action + 1);  // the step that did not complete
     result.expected = expectedWords(c, r, std::min(failed, steps - 1));
     if (run.trouble == ProbeRun::NoRedisplay) {
@@ -196,16 +200,17 @@ std::vector<FunctionResult> functionResults(const std::vector<CaseResult>& cases
     for (CameraFunction f : cameraFunctions()) {
         FunctionResult r;
         r.function = f;
-        bool all = true, starter = true;
+        bool all = true, starter = true, notRun = true;
         for (const CaseResult& c : cases)
             if (c.cameraCase->function == f) {
                 ++r.maxPoints;
                 r.points += c.pass ? 1 : 0;
                 all = all && c.pass;
                 starter = starter && c.likeStarter;
+                notRun = notRun && c.notRun;
             }
-        r.status = all ? "done" : starter ? "not started" : "wrong";
-        if (r.status == "not started")
+        r.status = all ? "done" : notRun ? "not checked" : starter ? "not started" : "wrong";
+        if (r.status != "done" && r.status != "wrong")
             r.points = 0;
         results.push_back(r);
     }

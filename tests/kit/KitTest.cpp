@@ -179,8 +179,9 @@ Result checkHandout(const std::string& handout, const std::string& json) {
 
 struct Fault {
     const char* name;
-    const char* function;  // the one function to blame
-    const char* seen;      // words its failing cases say
+    const char* function;          // the one function to blame, or "" for a correct solution
+    const char* seen;              // words its failing cases say
+    const char* status = "wrong";  // the blamed function's status
 };
 
 void PrintTo(const Fault& fault, std::ostream* out) { *out << fault.name; }
@@ -217,27 +218,52 @@ TEST(Kit, CheckerTellsItsVersionAndTheScriptItsUsage) {
         << unknown.out;
 }
 
-// A faulty solution is blamed on its own function only, with words that say what it does.
+// A faulty solution is blamed on its own function only, with words that say what it does;
+// a correct one written or drawing in a way of its own (a noisy standard error, two swaps
+// per frame, a redraw that never stops) is done. What a program prints never counts, and
+// a program that stops in init at start-up is told as such, in a few seconds.
 TEST_P(FaultySolution, IsBlamedOnItsOwnFunctionOnly) {
     const Fault f = GetParam();
-    const std::string json = checkProbe(std::string("kit_fault_") + f.name + "_probe", 1);
-    expectStatuses(json, {{f.function, "wrong"}}, "done");
-    EXPECT_NE(seenOf(json, f.function).find(f.seen), std::string::npos) << json;
+    const bool correct = *f.function == '\0';
+    const std::string json =
+        checkProbe(std::string("kit_fault_") + f.name + "_probe", correct ? 0 : 1);
+    if (correct) {
+        expectStatuses(json, {}, "done");
+        return;
+    }
+    expectStatuses(json, {{f.function, f.status}},
+                   std::string(f.function) == "calcUVN" &&
+                           std::string(f.seen).find("init") != std::string::npos
+                       ? "wrong"  // nothing runs when start-up stops
+                       : "done");
+    if (std::string(f.status) == "wrong") {
+        EXPECT_NE(seenOf(json, f.function).find(f.seen), std::string::npos) << json;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Kit, FaultySolution,
-    testing::Values(Fault{"calcUVN-w-one", "calcUVN", "column 3 of viewRotation"},
-                    Fault{"calcUVN-hard-coded", "calcUVN", "rows u = (1, 0, 0, 0), v = (0, 0.894"},
-                    Fault{"keySpecial-world-axes", "keySpecial", "about the world's x axis"},
-                    Fault{"keySpecial-no-redisplay", "keySpecial",
-                          "does not request a redisplay: no frame was drawn after it; the camera "
-                          "itself changed as expected"},
-                    Fault{"tumble-crash", "tumble", "signal SIGABRT"},
-                    Fault{"tumble-eye-stays", "tumble", "the eye did not move"},
-                    Fault{"motion-nan", "motion", "the eye holding NaN"},
-                    Fault{"motion-pan-reversed", "motion", "the eye moved 1 unit along +u"},
-                    Fault{"display-wrong-order", "display", "minus the eye itself"}),
+    testing::Values(
+        Fault{"calcUVN-w-one", "calcUVN", "column 3 of viewRotation"},
+        Fault{"calcUVN-hard-coded", "calcUVN", "rows u = (1, 0, 0, 0), v = (0, 0.894"},
+        Fault{"calcUVN-hangs", "calcUVN", "calcUVN, called by init at start-up, never returned"},
+        Fault{"calcUVN-exits", "calcUVN",
+              "calcUVN, called by init at start-up, ended the program (exit status 1)"},
+        Fault{"keySpecial-world-axes", "keySpecial", "about the world's x axis"},
+        Fault{"keySpecial-no-redisplay", "keySpecial",
+              "does not request a redisplay: no frame was drawn after it; the camera "
+              "itself changed as expected"},
+        Fault{"keySpecial-forges-probe", "keySpecial", "", "not started"},
+        Fault{"keySpecial-noisy-stderr", "", ""}, Fault{"tumble-crash", "tumble", "signal SIGABRT"},
+        Fault{"tumble-eye-stays", "tumble", "the eye did not move"},
+        Fault{"motion-nan", "motion", "the eye holding NaN"},
+        Fault{"motion-pan-reversed", "motion", "the eye moved 1 unit along +u"},
+        Fault{"display-wrong-order", "display", "minus the eye itself"},
+        Fault{"display-writes-viewRotation", "display",
+              "display changed the camera it draws with: a turn of 1 degree about the camera's "
+              "own y axis"},
+        Fault{"display-calls-calcUVN", "display", "a view matrix whose turn is not that of"},
+        Fault{"display-swaps-twice", "", ""}, Fault{"display-redraws-continuously", "", ""}),
     [](const testing::TestParamInfo<Fault>& info) {
         std::string name = info.param.name;
         for (char& c : name)
@@ -298,7 +324,7 @@ TEST(Kit, HandoutHoldsNoSolution) {
 
     // The recorded results: comments, case names, and words of the probe with numbers.
     static const std::regex dataLine(
-        R"(#.*|case [\w-]+|start none|(start|(expected|starter) \d+) eye( \S+){4} viewRotation( \S+){16}( view( none|( \S+){16}))?)");
+        R"(#.*|case [\w-]+|start none|(start|(expected|starter) \d+) eye( \S+){4} viewRotation( \S+){16}( view( none|( \S+){16})( after eye( \S+){4} viewRotation( \S+){16})?)?)");
     static const std::regex number(R"(-?(\d+(\.\d*)?([eE][-+]?\d+)?|nan|inf))");
     std::istringstream recorded(readFile(handout + "/kit/recorded/recorded.txt"));
     int lines = 0;
@@ -306,7 +332,7 @@ TEST(Kit, HandoutHoldsNoSolution) {
         ASSERT_TRUE(std::regex_match(line, dataLine)) << line;
         std::istringstream words(line);
         static const std::set<std::string> keywords = {
-            "case", "start", "expected", "starter", "eye", "viewRotation", "view", "none"};
+            "case", "start", "expected", "starter", "eye", "viewRotation", "view", "none", "after"};
         std::string word;
         for (words >> word; line[0] != '#' && word != "case" && words >> word;) {
             if (!keywords.count(word)) {
