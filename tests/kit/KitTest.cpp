@@ -231,11 +231,9 @@ TEST_P(FaultySolution, IsBlamedOnItsOwnFunctionOnly) {
         expectStatuses(json, {}, "done");
         return;
     }
-    expectStatuses(json, {{f.function, f.status}},
-                   std::string(f.function) == "calcUVN" &&
-                           std::string(f.seen).find("init") != std::string::npos
-                       ? "wrong"  // nothing runs when start-up stops
-                       : "done");
+    // When calcUVN stops start-up, nothing of the others can run.
+    const bool stopsStartUp = std::string(f.seen).find("at start-up") != std::string::npos;
+    expectStatuses(json, {{f.function, f.status}}, stopsStartUp ? "not checked" : "done");
     if (std::string(f.status) == "wrong") {
         EXPECT_NE(seenOf(json, f.function).find(f.seen), std::string::npos) << json;
     }
