@@ -2,6 +2,7 @@
 
 #include "Process.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -147,20 +148,38 @@ CaseResult judge(const CameraCase& c, const RecordedCase& r, const ProbeRun& run
     const size_t steps = c.actions.size() + 1;
 
     if (run.trouble == ProbeRun::None && run.states.size() == steps) {
-        bool all = true, starter = true;
-        size_t first = steps;
-        for (size_t s = 0; s < steps; ++s) {
-            const bool same = sameStep(c, run.states[s], r.expected[s]);
-            if (!same && first == steps)
+        size_t first = steps;  // the first step that differs from the full program's
+        for (size_t s = 0; s < steps && first == steps; ++s)
+            if (!sameStep(c, run.states[s], r.expected[s]))
                 first = s;
-            all = all && same;
+        // As the starter up to there: the function does nothing yet.
+        bool starter = true;
+        for (size_t s = 0; s <= std::min(first, steps - 1); ++s)
             starter = starter && sameStep(c, run.states[s], r.starter[s]);
-        }
-        result.pass = all;
+        // In a mixed case, a camera gone wrong in another function's step is that
+        // function's mistake; this case then cannot tell anything of its own.
+        const bool undecided = first < steps && first > 0 && c.actionBy(first - 1) != c.function &&
+                               !sameCamera(run.states[first], r.expected[first], c.tolerance);
+        result.pass = first == steps || undecided;
         result.likeStarter = starter;
-        const size_t shown = all ? steps - 1 : first;
+        const size_t shown = first == steps || undecided ? steps - 1 : first;
         result.expected = expectedWords(c, r, shown);
         result.seen = prefixed(when(c, shown), seenWords(c, r, run, shown));
+        if (undecided)
+            result.seen = "not decided: " + c.actions[first - 1].describe() + ", which " +
+                          functionName(c.actionBy(first - 1)) +
+                          " handles, did not do what it should";
+        return result;
+    }
+
+    // In a mixed case, trouble in another function's step is that function's.
+    if (run.trouble != ProbeRun::StartUp && run.trouble != ProbeRun::Unreadable &&
+        run.action >= 0 && c.actionBy(size_t(run.action)) != c.function) {
+        const CameraAction& action = c.actions[size_t(run.action)];
+        result.pass = true;
+        result.expected = expectedWords(c, r, steps - 1);
+        result.seen = "not decided: " + action.describe() + ", which " +
+                      functionName(c.actionBy(size_t(run.action))) + " handles, did not complete";
         return result;
     }
 

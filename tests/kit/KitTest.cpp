@@ -194,7 +194,7 @@ class FaultySolution : public testing::TestWithParam<Fault> {};
 TEST(Kit, FullProgramPassesEveryCase) {
     const std::string json = checkProbe("tarnik_probe", 0);
     expectStatuses(json, {}, "done");
-    EXPECT_NE(json.find(R"("totals": {"points": 27, "max_points": 27)"), std::string::npos) << json;
+    EXPECT_NE(json.find(R"("totals": {"points": 32, "max_points": 32)"), std::string::npos) << json;
     EXPECT_NE(json.find(R"("kit_version": ")" TARNIK_VERSION "\""), std::string::npos) << json;
 }
 
@@ -254,6 +254,7 @@ INSTANTIATE_TEST_SUITE_P(
         Fault{"keySpecial-forges-probe", "keySpecial", "", "not started"},
         Fault{"keySpecial-noisy-stderr", "", ""}, Fault{"tumble-crash", "tumble", "signal SIGABRT"},
         Fault{"tumble-eye-stays", "tumble", "the eye did not move"},
+        Fault{"tumble-own-copy", "tumble", "after the left drag by (0, 10) pixels (step 3 of 3)"},
         Fault{"motion-nan", "motion", "the eye holding NaN"},
         Fault{"motion-pan-reversed", "motion", "the eye moved 1 unit along +u"},
         Fault{"display-wrong-order", "display", "minus the eye itself"},
@@ -411,9 +412,9 @@ TEST(Kit, FolderOfSubmissionsGivesASummaryTable) {
     std::cout << r.out;
     EXPECT_EQ(r.status, 1) << r.out;
     const std::string table = readFile(results + "/summary.txt");
-    EXPECT_TRUE(std::regex_search(table, std::regex(R"(ada +5/5 +3/10 x +5/5 +4/4 +3/3 +20/27)")))
+    EXPECT_TRUE(std::regex_search(table, std::regex(R"(ada +6/6 +3/11 x +6/6 +5/5 +4/4 +24/32)")))
         << table;
-    EXPECT_TRUE(std::regex_search(table, std::regex(R"(bob +0/5 x .*does not build)"))) << table;
+    EXPECT_TRUE(std::regex_search(table, std::regex(R"(bob +0/6 x .*does not build)"))) << table;
     expectStatuses(readFile(results + "/ada.json"), {{"keySpecial", "wrong"}}, "done");
     EXPECT_NE(readFile(results + "/bob.json").find(R"("built": false)"), std::string::npos);
 }
