@@ -236,17 +236,48 @@ std::string summaryRow(const std::string& name, bool built,
     return row + (built ? "" : "does not build") + "\n";
 }
 
-// The expected and the seen window side by side, with a grey gap between them.
+// The few letters the pictures' labels need, 5 x 7 pixels each, row after row.
+const std::map<char, const char*>& labelFont() {
+    static const std::map<char, const char*> font = {
+        {'e', "...........###.#...#######.....###."}, {'x', "..........#...#.#.#...#...#.#.#...#"},
+        {'p', ".....####.#...##...#####.#....#...."}, {'c', "...........#####....#....#.....####"},
+        {'t', ".#....#...####..#....#....#..#..##."}, {'d', "....#....#.#####...##...##...#.####"},
+        {'y', ".....#...##...##...#.####....#.###."}, {'o', "...........###.#...##...##...#.###."},
+        {'u', "..........#...##...##...##..##.##.#"}, {'r', "..........#.##.##..##....#....#...."},
+        {'s', "...........#####.....###.....#####."},
+    };
+    return font;
+}
+
+// Writes `text` (letters of labelFont()) into the picture at (x, y), each font pixel
+// `scale` pixels wide.
+void label(Image& picture, int x, int y, const std::string& text, int scale = 2) {
+    for (char letter : text) {
+        const std::string glyph = labelFont().at(letter);
+        for (int i = 0; i < int(glyph.size()); ++i)
+            if (glyph[size_t(i)] == '#')
+                for (int dy = 0; dy < scale; ++dy)
+                    for (int dx = 0; dx < scale; ++dx)
+                        picture.set(x + (i % 5) * scale + dx, y + (i / 5) * scale + dy,
+                                    Pixel{255, 255, 255});
+        x += 6 * scale;
+    }
+}
+
+// The expected and the seen window side by side, with a grey gap between them and a
+// label above each: "expected" and "yours".
 void writePicture(const std::string& path, const Image& expected, const Image& seen) {
-    const int gap = 8;
-    Image both(expected.width + gap + seen.width, std::max(expected.height, seen.height),
+    const int gap = 8, band = 24;
+    Image both(expected.width + gap + seen.width, band + std::max(expected.height, seen.height),
                Pixel{64, 64, 64});
     for (int y = 0; y < expected.height; ++y)
         for (int x = 0; x < expected.width; ++x)
-            both.set(x, y, expected.at(x, y));
+            both.set(x, band + y, expected.at(x, y));
     for (int y = 0; y < seen.height; ++y)
         for (int x = 0; x < seen.width; ++x)
-            both.set(expected.width + gap + x, y, seen.at(x, y));
+            both.set(expected.width + gap + x, band + y, seen.at(x, y));
+    label(both, 4, 4, "expected");
+    label(both, expected.width + gap + 4, 4, "yours");
     both.writePng(path);
 }
 
@@ -405,7 +436,7 @@ int check(const Options& o) {
         std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
     report(o, name, true, results, total);
     if (!o.pictures.empty())
-        std::cout << "Pictures of the failing cases (expected left, seen right): " << o.pictures
+        std::cout << "Pictures of the failing cases (expected left, yours right): " << o.pictures
                   << "\n";
     for (const CaseResult& r : results)
         if (!r.pass)

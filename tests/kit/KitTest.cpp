@@ -244,6 +244,7 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         Fault{"calcUVN-w-one", "calcUVN", "column 3 of viewRotation"},
         Fault{"calcUVN-hard-coded", "calcUVN", "rows u = (1, 0, 0, 0), v = (0, 0.894"},
+        Fault{"calcUVN-mirrored", "calcUVN", "u, v and n make a mirrored (left-handed) frame"},
         Fault{"calcUVN-hangs", "calcUVN", "calcUVN, called by init at start-up, never returned"},
         Fault{"calcUVN-exits", "calcUVN",
               "calcUVN, called by init at start-up, ended the program (exit status 1)"},
