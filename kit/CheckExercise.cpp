@@ -218,11 +218,12 @@ std::string junit(const std::string& name, const std::vector<CaseResult>& cases,
     return out.str();
 }
 
-// One line of a course's summary table: the name, then points/max per function.
+// One line of a course's summary table: the name, a tab, then points/max per function
+// in columns (scripts/check-exercise pads the names to the longest one).
 std::string summaryRow(const std::string& name, bool built,
                        const std::vector<FunctionResult>& functions,
                        const std::vector<CaseResult>& cases) {
-    std::string row = pad(name, 24);
+    std::string row = name + "\t";
     for (const FunctionResult& f : functions) {
         const std::string cell = std::to_string(f.points) + "/" + std::to_string(f.maxPoints) +
                                  (f.status == "not started"   ? " -"

@@ -395,17 +395,25 @@ TEST(Kit, HandoutsOwnTestsPass) {
 }
 
 // A folder of submissions is checked in one fresh build folder with this tree's checker:
-// one row per student in the summary table, a JSON result each, and a submission that
-// does not build says so.
+// one row per student in the summary table, whatever the length of the name, a JSON result
+// each, and a submission that does not build says so, in a build log of its own that
+// begins with the compiler's error. Only NAME.cpp files and folders holding app/main.cpp
+// are submissions.
 TEST(Kit, FolderOfSubmissionsGivesASummaryTable) {
     TempDir dir;
     const std::string in = dir.path() + "/submissions";
     fs::create_directories(in + "/ada/app");
     fs::copy_file(Submissions + "/keySpecial-world-axes.cpp", in + "/ada/app/main.cpp");
     fs::copy_file(Submissions + "/does-not-build.cpp", in + "/bob.cpp");
-    // Ada also handed in a checker of her own, which must take no part.
+    const std::string longName = "carla-maria-of-the-very-long-name-indeed";
+    fs::copy_file(Submissions + "/keySpecial-world-axes.cpp", in + "/" + longName + ".cpp");
+    // Ada also handed in a checker of her own, which must take no part; the teacher's notes
+    // and an old result in the folder are no submissions.
     fs::create_directories(in + "/ada/kit");
     writeFile(in + "/ada/kit/CheckExercise.cpp", "int main() { return 0; }\n");
+    writeFile(in + "/expected.json", "{}\n");
+    writeFile(in + "/notes.txt", "to grade by Friday\n");
+    fs::create_directories(in + "/old-results");
     const std::string results = dir.path() + "/results";
     const Result r =
         run({SourceDir + "/scripts/check-exercise", "--submissions", in, "--results", results}, "",
@@ -416,6 +424,24 @@ TEST(Kit, FolderOfSubmissionsGivesASummaryTable) {
     EXPECT_TRUE(std::regex_search(table, std::regex(R"(ada +6/6 +3/11 x +6/6 +5/5 +4/4 +24/32)")))
         << table;
     EXPECT_TRUE(std::regex_search(table, std::regex(R"(bob +0/6 x .*does not build)"))) << table;
+    EXPECT_NE(table.find("3 submissions checked"), std::string::npos) << table;
+    // Every column begins where its heading does.
+    std::istringstream lines(table);
+    std::string heading;
+    std::getline(lines, heading);
+    const size_t column = heading.find("calcUVN");
+    for (const std::string& name : {std::string("ada"), std::string("bob"), longName}) {
+        const size_t at = table.find("\n" + name + " ");
+        ASSERT_NE(at, std::string::npos) << name << " in:\n" << table;
+        EXPECT_EQ(table.substr(at + 1 + column, 4), name == "bob" ? "0/6 " : "6/6 ") << table;
+    }
     expectStatuses(readFile(results + "/ada.json"), {{"keySpecial", "wrong"}}, "done");
     EXPECT_NE(readFile(results + "/bob.json").find(R"("built": false)"), std::string::npos);
+    for (const char* stray : {"expected", "notes", "old-results"})
+        EXPECT_FALSE(fs::exists(results + "/" + stray + ".json")) << stray;
+    // Bob's own build log, his compiler's error on its first line and no one else's files.
+    const std::string buildLog = readFile(results + "/bob.build.log");
+    EXPECT_NE(buildLog.substr(0, buildLog.find('\n')).find("error"), std::string::npos) << buildLog;
+    EXPECT_NE(buildLog.find("bob.cpp"), std::string::npos) << buildLog;
+    EXPECT_EQ(buildLog.find("ada"), std::string::npos) << buildLog;
 }
