@@ -23,13 +23,9 @@ std::string startUpWords(const CameraCase& c, const ProbeRun& run) {
         case ProbeRun::SetUp:
             return "init, after its call of calcUVN, " + how;
         case ProbeRun::MainLoop:
-            return (ended ? "the program ended before its first frame ("
-                          : "the program drew no first frame (") +
-                   std::string(ended ? Process::describeStatus(run.status) + ")"
-                                     : "display never returned)") +
-                   (c.start.find("calcUVN") != std::string::npos
-                        ? ": this case's call of calcUVN, or display"
-                        : ": display, at its first frame");
+            if (c.start.find("calcUVN") != std::string::npos)
+                return "this case's call of calcUVN, or display at the first frame, " + how;
+            return "display, at the first frame, " + how;
         case ProbeRun::Drawn:
             break;
     }

@@ -16,6 +16,8 @@ const double InitTimeout = 5.0;
 namespace {
 
 const double StartTimeout = 30;  // to glewInit and the window, on a busy machine
+// From the main loop to the first frame: the window is shown and drawn once.
+const double FirstFrameTimeout = 10;
 
 struct Stop {
     ProbeRun::Trouble trouble;
@@ -127,8 +129,10 @@ struct Run {
                 stage = run.stage;
                 stageAt = now();
             }
-            const bool inInit = stage == ProbeRun::Started || stage == ProbeRun::SetUp;
-            if (now() - stageAt > (inInit ? InitTimeout : StartTimeout))
+            const double allowed = stage == ProbeRun::NotStarted ? StartTimeout
+                                   : stage == ProbeRun::MainLoop ? FirstFrameTimeout
+                                                                 : InitTimeout;
+            if (now() - stageAt > allowed)
                 throw Stop{ProbeRun::StartUp, -1};
             usleep(2000);
         }

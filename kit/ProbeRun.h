@@ -8,7 +8,8 @@
 // began with, however many frames a program draws or whether it redraws all the time.
 // What goes wrong is told apart at once, not after a long time-out:
 //   - the program ends or stops at start-up: where (before init, in init's calcUVN, later
-//     in init, before the first frame) is told by the reports it got to;
+//     in init, in the case's start or the first frame) is told by the reports it got to,
+//     within InitTimeout seconds once init has begun;
 //   - the program ends while an action is handled;
 //   - an action is handled but draws no frame within FrameTimeout seconds: the f key,
 //     whose redraw is the program's own, then tells a program that does not request a

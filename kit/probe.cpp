@@ -123,6 +123,8 @@ void onCall(const RecordedCall& call) {
         setUp = true;
         say("set up");
     } else if (call.kind == RecordedCall::MainLoop) {
+        // Said first: a call of calcUVN for the start that stops is not init's.
+        say("main loop");
         if (const char* start = std::getenv(ProbeStartVariable))
             setStart(start);
         glutDisplayFunc(probeDisplay);
@@ -130,7 +132,6 @@ void onCall(const RecordedCall& call) {
         glutSpecialFunc(probeSpecial);
         glutMouseFunc(probeMouse);
         Platform::motionFunc(probeMotion);
-        say("main loop");
     }
 }
 
