@@ -6,10 +6,10 @@
 #include <sstream>
 
 const char* const ProbeStartVariable = "TARNIK_PROBE_START";
+const char* const ProbeReportVariable = "TARNIK_PROBE_REPORT";
+const char* const ProbeReportPrefix = "tarnik-probe ";
 
 namespace {
-
-const std::string ProbePrefix = "tarnik-probe frame ";
 
 // Reads `count` numbers; strtod reads "nan" and "inf" too.
 template <size_t N>
@@ -93,7 +93,9 @@ std::string CameraState::startText() const {
 }
 
 std::string CameraState::text() const {
-    return startText() + " view" + (haveView ? numbers(view) : " none");
+    return startText() + " view" + (haveView ? numbers(view) : " none") +
+           (haveAfter ? " after eye" + numbers(eyeAfter) + " viewRotation" + numbers(rotationAfter)
+                      : "");
 }
 
 bool CameraState::parse(const std::string& text, CameraState& state) {
@@ -115,26 +117,44 @@ bool CameraState::parse(const std::string& text, CameraState& state) {
             return false;
         s.haveView = true;
     }
+    std::string afterWord;
+    if (in >> afterWord) {
+        if (afterWord != "after" || !(in >> eyeWord) || eyeWord != "eye" ||
+            !readNumbers(in, s.eyeAfter) || !(in >> rotationWord) ||
+            rotationWord != "viewRotation" || !readNumbers(in, s.rotationAfter))
+            return false;
+        s.haveAfter = true;
+    }
+    if (in >> afterWord)
+        return false;
     state = s;
     return true;
 }
 
-std::string probeLine(int frame, const CameraState& state) {
-    return ProbePrefix + std::to_string(frame) + " " + state.text();
+std::string frameWords(int frame, int inputs, const CameraState& state) {
+    return "frame " + std::to_string(frame) + " inputs " + std::to_string(inputs) + " " +
+           state.text();
 }
 
-bool isProbeLine(const std::string& line) {
-    return line.compare(0, ProbePrefix.size(), ProbePrefix) == 0;
-}
-
-bool parseProbeLine(const std::string& line, int& frame, CameraState& state) {
-    if (!isProbeLine(line))
+bool ProbeReport::parse(const std::string& line, ProbeReport& report) {
+    const std::string prefix = ProbeReportPrefix;
+    if (line.compare(0, prefix.size(), prefix) != 0)
         return false;
-    std::istringstream in(line.substr(ProbePrefix.size()));
-    std::string rest;
-    if (!(in >> frame) || !std::getline(in >> std::ws, rest))
+    const std::string words = line.substr(prefix.size());
+    ProbeReport r;
+    if (words == "started" || words == "set up" || words == "main loop") {
+        r.kind = words == "started" ? Started : words == "set up" ? SetUp : MainLoop;
+        report = r;
+        return true;
+    }
+    std::istringstream in(words);
+    std::string frameWord, inputsWord, rest;
+    if (!(in >> frameWord >> r.frame >> inputsWord >> r.inputs) || frameWord != "frame" ||
+        inputsWord != "inputs" || !std::getline(in >> std::ws, rest) ||
+        !CameraState::parse(rest, r.state))
         return false;
-    return CameraState::parse(rest, state);
+    report = r;
+    return true;
 }
 
 bool ProbeStart::parse(const std::string& text, ProbeStart& start) {

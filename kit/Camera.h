@@ -2,14 +2,21 @@
 // program: its five camera functions, the input steps that exercise them, the camera
 // state, and the probe's text format, written by probe.cpp and read by the checker.
 //
-// The probe (probe.cpp) reports, at the end of every frame, one line on standard error:
+// The probe (probe.cpp) reports to the file named by TARNIK_PROBE_REPORT, one whole line
+// per report, never on the program's own standard output or error:
 //
-//     tarnik-probe frame 1 eye 0 20 30 1 viewRotation 1 0 0 0 ... 0 0 0 1 view 1 0 ... 1
+//     tarnik-probe started                        glewInit has returned
+//     tarnik-probe set up                         init() got past calcUVN to its shaders
+//     tarnik-probe main loop                      the event loop is about to start
+//     tarnik-probe frame 1 inputs 0 eye 0 20 30 1 viewRotation 1 0 0 0 ... view 1 0 ... 1
+//         after eye 0 20 30 1 viewRotation 1 0 ...    (all on one line)
 //
-// `frame` counts the swaps from 1; `eye` is x, y, z and w; `viewRotation` and `view` are
-// their 16 entries row after row, `view` being the matrix the frame draws the world
-// through, or the word "none" if the frame did not get that far. Nine significant digits
-// give back every float exactly; NaN and infinities are written "nan", "inf" and "-inf".
+// `frame` counts the calls of display() from 1; `inputs` the input callbacks that had
+// returned when it began; `eye` (x, y, z, w) and `viewRotation` (16 entries, row after
+// row) are the camera display() began with, `view` the matrix it drew the world through
+// (or the word "none" if it did not get that far), and `after` the camera it left. Nine
+// significant digits give back every float exactly; NaN and infinities are written "nan",
+// "inf" and "-inf".
 //
 // It sets the camera a case starts from, before the first frame, from the environment
 // variable TARNIK_PROBE_START, words and numbers:
@@ -56,10 +63,15 @@ struct CameraState {
     std::array<double, 16> rotation{};  // viewRotation, row after row
     bool haveView = false;              // the frame drew the world through a view matrix
     std::array<double, 16> view{};      // that matrix, row after row
+    // The camera display() left, when known (a probe's frame; not in a recording's start).
+    bool haveAfter = false;
+    std::array<double, 4> eyeAfter{};
+    std::array<double, 16> rotationAfter{};
 
     // "eye X Y Z W viewRotation ..." (16 numbers): a start for TARNIK_PROBE_START.
     std::string startText() const;
-    // The probe's words after "frame N": "eye ... viewRotation ... view ...|none".
+    // The probe's words after "frame N inputs K": "eye ... viewRotation ... view ...|none"
+    // and, when known, " after eye ... viewRotation ...".
     std::string text() const;
     // Reads text(); false if it is not such a text. NaN and infinities are read too.
     static bool parse(const std::string& text, CameraState& state);
@@ -67,14 +79,22 @@ struct CameraState {
 
 // ---- The probe's text format ------------------------------------------------------------
 
-extern const char* const ProbeStartVariable;  // "TARNIK_PROBE_START"
+extern const char* const ProbeStartVariable;   // "TARNIK_PROBE_START"
+extern const char* const ProbeReportVariable;  // "TARNIK_PROBE_REPORT"
+extern const char* const ProbeReportPrefix;    // "tarnik-probe ", which starts every report
 
-// The probe's report of one frame: "tarnik-probe frame N " + state.text().
-std::string probeLine(int frame, const CameraState& state);
-// Whether a line of standard error is a probe line at all.
-bool isProbeLine(const std::string& line);
-// Reads a probe line; false if it is none or cannot be read.
-bool parseProbeLine(const std::string& line, int& frame, CameraState& state);
+// The words of a frame report after the prefix: "frame N inputs K " + state.text().
+std::string frameWords(int frame, int inputs, const CameraState& state);
+
+// One report line of the probe, read.
+struct ProbeReport {
+    enum Kind { Started, SetUp, MainLoop, Frame };
+    Kind kind = Frame;
+    int frame = 0, inputs = 0;  // Frame
+    CameraState state;          // Frame
+    // Reads a line (without its newline); false if it is not a report of the probe.
+    static bool parse(const std::string& line, ProbeReport& report);
+};
 
 // A start for TARNIK_PROBE_START, part by part.
 struct ProbeStart {

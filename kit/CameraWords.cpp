@@ -54,18 +54,24 @@ M3 transposedTimes(const M3& a, const M3& b) {
 
 double length(const V3& v) { return std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]); }
 
-bool isRotation(const M3& r) {
+// Unit rows, perpendicular to each other.
+bool isOrthonormal(const M3& r) {
     const M3 product = timesTransposed(r, r);
     for (int i = 0; i < 3; ++i)
         for (int j = 0; j < 3; ++j)
             if (!(std::fabs(product[i][j] - (i == j ? 1.0 : 0.0)) < 1e-3))
                 return false;
-    // A mirror has determinant -1.
-    const double det = r[0][0] * (r[1][1] * r[2][2] - r[1][2] * r[2][1]) -
-                       r[0][1] * (r[1][0] * r[2][2] - r[1][2] * r[2][0]) +
-                       r[0][2] * (r[1][0] * r[2][1] - r[1][1] * r[2][0]);
-    return det > 0;
+    return true;
 }
+
+double determinant(const M3& r) {
+    return r[0][0] * (r[1][1] * r[2][2] - r[1][2] * r[2][1]) -
+           r[0][1] * (r[1][0] * r[2][2] - r[1][2] * r[2][0]) +
+           r[0][2] * (r[1][0] * r[2][1] - r[1][1] * r[2][0]);
+}
+
+// A rotation: orthonormal, and no mirror (whose determinant is -1).
+bool isRotation(const M3& r) { return isOrthonormal(r) && determinant(r) > 0; }
 
 std::string str(const V3& v) { return "(" + num(v[0]) + ", " + num(v[1]) + ", " + num(v[2]) + ")"; }
 
@@ -234,10 +240,15 @@ std::string rotationFault(const CameraState& s) {
         faults.push_back("column 3 of viewRotation (the w of u, v and n) is (" +
                          num(s.rotation[3]) + ", " + num(s.rotation[7]) + ", " +
                          num(s.rotation[11]) + ", " + num(s.rotation[15]) + "), not (0, 0, 0, 1)");
-    if (!isRotation(block(s.rotation)))
+    if (!isOrthonormal(block(s.rotation)))
         faults.push_back(
             "u, v and n are not unit length and perpendicular to each other, as the rows of a "
             "rotation are (" +
+            describeRows(s) + ")");
+    else if (!isRotation(block(s.rotation)))
+        faults.push_back(
+            "u, v and n make a mirrored (left-handed) frame: u x v is -n, not n, so the picture "
+            "is seen in a mirror (" +
             describeRows(s) + ")");
     std::string words;
     for (size_t i = 0; i < faults.size(); ++i)

@@ -1,5 +1,7 @@
 #include "Cases.h"
 
+#include <algorithm>
+
 namespace {
 
 using A = CameraAction;
@@ -169,11 +171,78 @@ std::vector<CameraCase> makeCases() {
                          {A::drag(2, 0, -20)},
                          {"20 pixels up to move the eye 1 unit backward along +n" + unturned}));
 
+    // ---- mixed: each function between changes of the others ---------------------------
+    // A function that keeps a camera of its own, or that builds on what it did last time
+    // instead of on eye and viewRotation, undoes the changes in between.
+    const auto mixed = [&](const std::string& id, F function, const std::string& name,
+                           const std::vector<std::pair<F, CameraAction>>& steps,
+                           const std::vector<std::string>& afterEach) {
+        CameraCase c = make(id, function, name, Turned, 1, {}, afterEach);
+        for (const auto& [by, action] : steps) {
+            c.actions.push_back(action);
+            c.by.push_back(by);
+        }
+        return c;
+    };
+    const std::string fromThere = ", from wherever the camera is now";
+    cases.push_back(
+        mixed("calcUVN-mixed", F::calcUVN, "r, then a turn and a tumble, then r again",
+              {{F::calcUVN, A::press("r")},
+               {F::keySpecial, A::press("Right", 10)},
+               {F::tumble, A::drag(1, 10, 6)},
+               {F::calcUVN, A::press("r")}},
+              {"r to bring back the start view", "", "", "r to bring back the start view again"}));
+    cases.push_back(mixed(
+        "keySpecial-mixed", F::keySpecial, "Up arrow, a tumble, then Home and Right arrow",
+        {{F::keySpecial, A::press("Up", 5)},
+         {F::tumble, A::drag(1, 10, 0)},
+         {F::keySpecial, A::press("Home", 3)},
+         {F::keySpecial, A::press("Right", 5)}},
+        {"the view to turn up 5 degrees about the camera's own x axis" + still, "",
+         "the eye to move 3 units forward along -n" + fromThere + unturned,
+         "the view to turn right 5 degrees about the camera's own y axis" + fromThere + still}));
+    cases.push_back(mixed(
+        "tumble-mixed", F::tumble, "a tumble, a turn with the Right arrow, another tumble",
+        {{F::tumble, A::drag(1, 10, 0)},
+         {F::keySpecial, A::press("Right", 10)},
+         {F::tumble, A::drag(1, 0, 10)}},
+        {"a turn of 5 degrees about the world's y axis through the point 30 units ahead", "",
+         "a turn of 5 degrees about the camera's own x axis through the point 30 units ahead" +
+             fromThere}));
+    cases.push_back(mixed("motion-mixed", F::motion, "a pan, a tumble, another pan, then a zoom",
+                          {{F::motion, A::drag(3, 20, 0)},
+                           {F::tumble, A::drag(1, 10, 0)},
+                           {F::motion, A::drag(3, 0, 20)},
+                           {F::motion, A::drag(2, 10, 10)}},
+                          {"the eye to move 1 unit along -u" + unturned, "",
+                           "the eye to move 1 unit along +v" + fromThere + unturned,
+                           "the eye to move 1 unit forward along -n" + fromThere + unturned}));
+    {
+        CameraCase c = mixed("display-mixed", F::display,
+                             "the view after a turn, a tumble, a pan and a step back",
+                             {{F::keySpecial, A::press("Left", 10)},
+                              {F::tumble, A::drag(1, 8, 4)},
+                              {F::motion, A::drag(3, 10, 10)},
+                              {F::keySpecial, A::press("End", 2)}},
+                             {"", "", "", ""});
+        c.view = true;
+        c.expected = std::vector<std::string>(
+            c.actions.size() + 1,
+            "the world drawn through the camera as it is after each change: the view matrix "
+            "that moves the eye to the origin and then turns the camera's axes u, v, n onto x, "
+            "y, z");
+        cases.push_back(c);
+    }
+
     // ---- display: the uploaded view matrix follows the camera ------------------------
     cases.push_back(viewCase("display-start", "start view", StartUp));
     cases.push_back(viewCase("display-moved", "camera turned, moved and tumbled", Moved));
     cases.push_back(
         viewCase("display-rolled", "camera rolled, moved back and turned left", Rolled));
+    // Grouped by function, each group in the order made.
+    std::stable_sort(cases.begin(), cases.end(), [](const CameraCase& a, const CameraCase& b) {
+        return a.function < b.function;
+    });
     return cases;
 }
 

@@ -12,6 +12,12 @@
 //     vectors of the check's choosing;
 //   - otherwise the start is the camera the full program has after start-up and the
 //     `setup` actions, recorded with the expectations; `t` is the tumble point selector.
+//
+// A mixed case interleaves its function with other camera changes (a key turn between two
+// tumbles, say), which a function that keeps a camera of its own gets wrong. Each of its
+// actions names the function it exercises (`by`); a step of another function that goes
+// wrong is that function's mistake, judged in its own cases, and leaves the mixed case
+// undecided rather than failed.
 #pragma once
 
 #include "CameraWords.h"
@@ -27,11 +33,17 @@ struct CameraCase {
     std::vector<CameraAction> setup;  // else: the full program's camera after these
     int t = 0;
     std::vector<CameraAction> actions;  // sent to the program under check
+    std::vector<CameraFunction> by;     // a mixed case: the function of each action
     // What should be seen, in words: expected[0] at the first frame, expected[i] after
     // actions[i - 1]; an empty entry is a state that only has to stay as recorded.
     std::vector<std::string> expected;
     bool view = false;  // the case looks at the uploaded view matrix (display)
     Tolerance tolerance;
+
+    // The function an action exercises: its own, unless the case says otherwise.
+    CameraFunction actionBy(size_t action) const {
+        return action < by.size() ? by[action] : function;
+    }
 
     // The start text for the probe (TARNIK_PROBE_START) once the recorded start is known.
     std::string probeStart(const std::string& recordedStart) const;

@@ -23,6 +23,7 @@
 #include <cstdio>
 #include <fstream>
 #include <iostream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <sys/stat.h>
@@ -217,16 +218,18 @@ std::string junit(const std::string& name, const std::vector<CaseResult>& cases,
     return out.str();
 }
 
-// One line of a course's summary table: the name, then points/max per function.
+// One line of a course's summary table: the name, a tab, then points/max per function
+// in columns (scripts/check-exercise pads the names to the longest one).
 std::string summaryRow(const std::string& name, bool built,
                        const std::vector<FunctionResult>& functions,
                        const std::vector<CaseResult>& cases) {
-    std::string row = pad(name, 24);
+    std::string row = name + "\t";
     for (const FunctionResult& f : functions) {
         const std::string cell = std::to_string(f.points) + "/" + std::to_string(f.maxPoints) +
-                                 (f.status == "not started" ? " -"
-                                  : f.status == "wrong"     ? " x"
-                                                            : "");
+                                 (f.status == "not started"   ? " -"
+                                  : f.status == "not checked" ? " ?"
+                                  : f.status == "wrong"       ? " x"
+                                                              : "");
         row += pad(cell, 12);
     }
     const Totals t = totalsOf(cases, functions);
@@ -234,17 +237,48 @@ std::string summaryRow(const std::string& name, bool built,
     return row + (built ? "" : "does not build") + "\n";
 }
 
-// The expected and the seen window side by side, with a grey gap between them.
+// The few letters the pictures' labels need, 5 x 7 pixels each, row after row.
+const std::map<char, const char*>& labelFont() {
+    static const std::map<char, const char*> font = {
+        {'e', "...........###.#...#######.....###."}, {'x', "..........#...#.#.#...#...#.#.#...#"},
+        {'p', ".....####.#...##...#####.#....#...."}, {'c', "...........#####....#....#.....####"},
+        {'t', ".#....#...####..#....#....#..#..##."}, {'d', "....#....#.#####...##...##...#.####"},
+        {'y', ".....#...##...##...#.####....#.###."}, {'o', "...........###.#...##...##...#.###."},
+        {'u', "..........#...##...##...##..##.##.#"}, {'r', "..........#.##.##..##....#....#...."},
+        {'s', "...........#####.....###.....#####."},
+    };
+    return font;
+}
+
+// Writes `text` (letters of labelFont()) into the picture at (x, y), each font pixel
+// `scale` pixels wide.
+void label(Image& picture, int x, int y, const std::string& text, int scale = 2) {
+    for (char letter : text) {
+        const std::string glyph = labelFont().at(letter);
+        for (int i = 0; i < int(glyph.size()); ++i)
+            if (glyph[size_t(i)] == '#')
+                for (int dy = 0; dy < scale; ++dy)
+                    for (int dx = 0; dx < scale; ++dx)
+                        picture.set(x + (i % 5) * scale + dx, y + (i / 5) * scale + dy,
+                                    Pixel{255, 255, 255});
+        x += 6 * scale;
+    }
+}
+
+// The expected and the seen window side by side, with a grey gap between them and a
+// label above each: "expected" and "yours".
 void writePicture(const std::string& path, const Image& expected, const Image& seen) {
-    const int gap = 8;
-    Image both(expected.width + gap + seen.width, std::max(expected.height, seen.height),
+    const int gap = 8, band = 24;
+    Image both(expected.width + gap + seen.width, band + std::max(expected.height, seen.height),
                Pixel{64, 64, 64});
     for (int y = 0; y < expected.height; ++y)
         for (int x = 0; x < expected.width; ++x)
-            both.set(x, y, expected.at(x, y));
+            both.set(x, band + y, expected.at(x, y));
     for (int y = 0; y < seen.height; ++y)
         for (int x = 0; x < seen.width; ++x)
-            both.set(expected.width + gap + x, y, seen.at(x, y));
+            both.set(expected.width + gap + x, band + y, seen.at(x, y));
+    label(both, 4, 4, "expected");
+    label(both, expected.width + gap + 4, 4, "yours");
     both.writePng(path);
 }
 
@@ -260,8 +294,35 @@ void report(const Options& o, const std::string& name, bool built,
         for (const FunctionResult& f : functions)
             std::cout << pad(functionName(f.function), 12) << pad(f.status, 13)
                       << std::to_string(f.points) + "/" + std::to_string(f.maxPoints) << "\n";
+        // A function not started, or not checked at all, is one line, not a list of cases.
+        std::map<CameraFunction, std::string> statusOf;
+        std::string notStarted, notChecked;
+        for (const FunctionResult& f : functions) {
+            statusOf[f.function] = f.status;
+            std::string& list = f.status == "not started"   ? notStarted
+                                : f.status == "not checked" ? notChecked
+                                                            : statusOf[f.function];
+            if (&list != &statusOf[f.function])
+                list += (list.empty() ? "" : ", ") + functionName(f.function);
+        }
+        if (!notStarted.empty())
+            std::cout << "\n"
+                      << wrap("Not started: " + notStarted +
+                                  " (every case behaves as the starter's empty function).",
+                              0);
+        if (!notChecked.empty())
+            std::cout << "\n"
+                      << wrap("Not checked: " + notChecked +
+                                  " (the program stopped at start-up, before any of them ran).",
+                              0);
         bool header = false;
+        int judged = 0, passed = 0;
         for (const CaseResult& c : cases) {
+            const std::string& status = statusOf[c.cameraCase->function];
+            if (status == "not started" || status == "not checked")
+                continue;
+            ++judged;
+            passed += c.pass ? 1 : 0;
             if (c.pass)
                 continue;
             if (!header)
@@ -271,9 +332,11 @@ void report(const Options& o, const std::string& name, bool built,
                       << functionName(c.cameraCase->function) << ": " << c.cameraCase->name << "\n"
                       << wrap("expected " + c.expected, 4) << wrap("seen " + c.seen, 4);
         }
-        std::cout << "\n"
-                  << t.passed << " of " << cases.size() << " cases pass; " << t.points << " of "
-                  << t.maxPoints << " points (" << seconds(totalSeconds) << " s).\n";
+        std::cout << "\n";
+        if (judged > 0)
+            std::cout << passed << " of " << judged << " cases pass; ";
+        std::cout << t.points << " of " << t.maxPoints << " points (" << seconds(totalSeconds)
+                  << " s).\n";
         if (t.passed == int(cases.size()))
             std::cout << "Every camera case passes: the exercise is complete.\n";
     }
@@ -341,6 +404,7 @@ int check(const Options& o) {
     VirtualDisplay display;
     std::cout << "Checking the camera of " << name << ": " << cases.size()
               << " cases, each a fresh start of the program" << std::endl;
+    ProbeRun stoppedEarly;
     for (size_t i = 0; i < cases.size(); ++i) {
         const CameraCase& c = cases[i];
         const RecordedCase& r = recording.at(c.id);
@@ -348,8 +412,14 @@ int check(const Options& o) {
             std::cout << "["
                       << pad(std::to_string(i + 1) + "/" + std::to_string(cases.size()) + "]", 8)
                       << pad(functionName(c.function), 11) << c.name << " ... " << std::flush;
-        const ProbeRun run =
-            runProbe(o.probe, c.probeStart(r.start), c.actions, !o.pictures.empty());
+        // A program that stops before its main loop stops there whatever the case: the
+        // case's start is set only at the main loop. It is run once, not once per case.
+        const bool beforeMainLoop =
+            stoppedEarly.trouble == ProbeRun::StartUp && stoppedEarly.stage < ProbeRun::MainLoop;
+        const ProbeRun run = beforeMainLoop ? stoppedEarly
+                                            : runProbe(o.probe, c.probeStart(r.start), c.actions,
+                                                       !o.pictures.empty());
+        stoppedEarly = run;
         results.push_back(judge(c, r, run));
         const CaseResult& result = results.back();
         if (!o.quiet)
@@ -367,7 +437,7 @@ int check(const Options& o) {
         std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
     report(o, name, true, results, total);
     if (!o.pictures.empty())
-        std::cout << "Pictures of the failing cases (expected left, seen right): " << o.pictures
+        std::cout << "Pictures of the failing cases (expected left, yours right): " << o.pictures
                   << "\n";
     for (const CaseResult& r : results)
         if (!r.pass)

@@ -5,6 +5,9 @@
 //   - "done" when all its cases pass,
 //   - "not started" when in every case it behaves exactly as the starter's empty body
 //     (every state matches the starter's recorded one), and
+//   - "not checked" when no case of it could run, because the program stopped at start-up
+//     before anything of it ran (in init, or in init's call of calcUVN, which is blamed on
+//     calcUVN alone);
 //   - "wrong" otherwise: written, but some case fails.
 // Each case is one point; a function that is not started has none.
 #pragma once
@@ -20,6 +23,7 @@ struct CaseResult {
     const CameraCase* cameraCase = nullptr;
     bool pass = false;
     bool likeStarter = false;  // every state as the starter's
+    bool notRun = false;       // start-up stopped before the function's own code could run
     std::string expected;      // in words
     std::string seen;          // in words
     double seconds = 0;
@@ -34,7 +38,7 @@ CaseResult notBuilt(const CameraCase& c);
 
 struct FunctionResult {
     CameraFunction function;
-    std::string status;  // "done", "wrong" or "not started"
+    std::string status;  // "done", "wrong", "not started" or "not checked"
     int points = 0;
     int maxPoints = 0;
 };

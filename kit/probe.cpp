@@ -3,26 +3,51 @@
 // It is linked, next to the unchanged application module, into the probe builds of the
 // programs (tarnik_probe, tarnik_start_probe, tarnik_submission_probe), which are compiled
 // with TARNIK_OBSERVED: the module's display() then calls observeView() below with the
-// view matrix it draws the world through (App.h). The probe watches the module's GLUT
-// calls through the one GL recorder (GlRecorder.h), which gives it two moments:
+// view matrix it draws the world through (App.h). The probe watches the module's GL and
+// GLUT calls through the one GL recorder (GlRecorder.h).
 //
-// Before the first frame (glutMainLoop, after init) it sets the camera the case starts
-// from, read from TARNIK_PROBE_START. At the end of every frame (just before the buffers
-// are swapped) it writes one line to standard error with the camera the frame drew with
-// and the view matrix display() named. Both texts are those of Camera.h.
+// It reports to the file that TARNIK_PROBE_REPORT names, never to the program's own
+// standard output or error, each report one whole line written at once (Camera.h gives
+// the words):
+//   - "started" when glewInit has returned, "set up" when init() has made its first GL
+//     call after calcUVN (the shaders), "main loop" when the event loop is about to start:
+//     a program that stops on the way tells the checker where;
+//   - one frame line per call of display(): the camera display() found, the view matrix
+//     it named, the camera it left, and how many input callbacks had returned before it.
+// Before the first frame it sets the camera the case starts from, read from
+// TARNIK_PROBE_START. At the main loop it puts its own callbacks in front of the
+// module's (the same functions, called exactly as before), so that it knows when each
+// input has been handled and when each frame begins and ends, whatever display() does.
+// After each frame it gives the camera back as display() found it: what display() does to
+// the camera is reported, and blamed, on display() alone.
 #include "App.h"
 #include "Camera.h"
 #include "GlRecorder.h"
+#include "Platform.h"
 
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
 #include <string>
+#include <unistd.h>
 
 namespace {
 
+int report = -1;  // the report file, or -1
 int frame = 0;
+int inputs = 0;  // input callbacks that have returned
+bool started = false, setUp = false;
 bool haveView = false;  // this frame has named its view matrix
 mat4 view;
+
+void say(const std::string& words) {
+    if (report < 0)
+        return;
+    const std::string line = ProbeReportPrefix + words + "\n";
+    // One write for the whole line (the file is opened for appending), so that a reader
+    // never sees half a line as a whole one.
+    [[maybe_unused]] const ssize_t written = write(report, line.data(), line.size());
+}
 
 [[noreturn]] void badStart(const std::string& text) {
     std::fprintf(stderr, "tarnik-probe: cannot read %s \"%s\"\n", ProbeStartVariable, text.c_str());
@@ -47,30 +72,66 @@ void setStart(const std::string& text) {
         calcUVN(vector(start.VPN.data()), vector(start.VUP.data()));
 }
 
-// The camera as the program holds it now, with the view of this frame.
-CameraState cameraNow() {
-    CameraState s;
+void copyCamera(std::array<double, 4>& e, std::array<double, 16>& r) {
     for (int i = 0; i < 4; ++i)
-        s.eye[i] = eye[i];
+        e[i] = eye[i];
+    for (int row = 0; row < 4; ++row)
+        for (int column = 0; column < 4; ++column)
+            r[4 * row + column] = viewRotation[row][column];
+}
+
+// The probe's own callbacks: the module's, and a count or a report around them.
+void probeDisplay() {
+    const vec4 eyeBefore = eye;
+    const mat4 rotationBefore = viewRotation;
+    CameraState s;
+    copyCamera(s.eye, s.rotation);
+    haveView = false;
+    display();
     s.haveView = haveView;
     for (int row = 0; row < 4; ++row)
-        for (int column = 0; column < 4; ++column) {
-            s.rotation[4 * row + column] = viewRotation[row][column];
+        for (int column = 0; column < 4; ++column)
             s.view[4 * row + column] = view[row][column];
-        }
-    return s;
+    s.haveAfter = true;
+    copyCamera(s.eyeAfter, s.rotationAfter);
+    say(frameWords(++frame, inputs, s));
+    eye = eyeBefore;
+    viewRotation = rotationBefore;
+}
+void probeKeyboard(unsigned char key, int x, int y) {
+    keyboard(key, x, y);
+    ++inputs;
+}
+void probeSpecial(int key, int x, int y) {
+    keySpecial(key, x, y);
+    ++inputs;
+}
+void probeMouse(int button, int state, int x, int y) {
+    mouse(button, state, x, y);
+    ++inputs;
+}
+void probeMotion(int x, int y) {
+    motion(x, y);
+    ++inputs;
 }
 
 void onCall(const RecordedCall& call) {
-    if (call.kind == RecordedCall::MainLoop) {
+    if (call.kind == RecordedCall::GlewInit && !started) {
+        started = true;
+        say("started");
+    } else if (call.kind == RecordedCall::CreateShader && started && !setUp) {
+        setUp = true;
+        say("set up");
+    } else if (call.kind == RecordedCall::MainLoop) {
+        // Said first: a call of calcUVN for the start that stops is not init's.
+        say("main loop");
         if (const char* start = std::getenv(ProbeStartVariable))
             setStart(start);
-    } else if (call.kind == RecordedCall::SwapBuffers) {
-        // Written in one piece before the swap, so the line is there by the time anyone
-        // sees the frame on the screen.
-        std::fputs((probeLine(++frame, cameraNow()) + "\n").c_str(), stderr);
-        std::fflush(stderr);
-        haveView = false;
+        glutDisplayFunc(probeDisplay);
+        glutKeyboardFunc(probeKeyboard);
+        glutSpecialFunc(probeSpecial);
+        glutMouseFunc(probeMouse);
+        Platform::motionFunc(probeMotion);
     }
 }
 
@@ -78,6 +139,8 @@ void onCall(const RecordedCall& call) {
 struct Probe {
     GlRecorder recorder;
     Probe() {
+        if (const char* path = std::getenv(ProbeReportVariable))
+            report = open(path, O_WRONLY | O_APPEND | O_CLOEXEC);
         recorder.keep = false;
         recorder.onCall = onCall;
     }

@@ -179,8 +179,9 @@ Result checkHandout(const std::string& handout, const std::string& json) {
 
 struct Fault {
     const char* name;
-    const char* function;  // the one function to blame
-    const char* seen;      // words its failing cases say
+    const char* function;          // the one function to blame, or "" for a correct solution
+    const char* seen;              // words its failing cases say
+    const char* status = "wrong";  // the blamed function's status
 };
 
 void PrintTo(const Fault& fault, std::ostream* out) { *out << fault.name; }
@@ -193,7 +194,7 @@ class FaultySolution : public testing::TestWithParam<Fault> {};
 TEST(Kit, FullProgramPassesEveryCase) {
     const std::string json = checkProbe("tarnik_probe", 0);
     expectStatuses(json, {}, "done");
-    EXPECT_NE(json.find(R"("totals": {"points": 27, "max_points": 27)"), std::string::npos) << json;
+    EXPECT_NE(json.find(R"("totals": {"points": 32, "max_points": 32)"), std::string::npos) << json;
     EXPECT_NE(json.find(R"("kit_version": ")" TARNIK_VERSION "\""), std::string::npos) << json;
 }
 
@@ -217,27 +218,52 @@ TEST(Kit, CheckerTellsItsVersionAndTheScriptItsUsage) {
         << unknown.out;
 }
 
-// A faulty solution is blamed on its own function only, with words that say what it does.
+// A faulty solution is blamed on its own function only, with words that say what it does;
+// a correct one written or drawing in a way of its own (a noisy standard error, two swaps
+// per frame, a redraw that never stops) is done. What a program prints never counts, and
+// a program that stops in init at start-up is told as such, in a few seconds.
 TEST_P(FaultySolution, IsBlamedOnItsOwnFunctionOnly) {
     const Fault f = GetParam();
-    const std::string json = checkProbe(std::string("kit_fault_") + f.name + "_probe", 1);
-    expectStatuses(json, {{f.function, "wrong"}}, "done");
-    EXPECT_NE(seenOf(json, f.function).find(f.seen), std::string::npos) << json;
+    const bool correct = *f.function == '\0';
+    const std::string json =
+        checkProbe(std::string("kit_fault_") + f.name + "_probe", correct ? 0 : 1);
+    if (correct) {
+        expectStatuses(json, {}, "done");
+        return;
+    }
+    // When calcUVN stops start-up, nothing of the others can run.
+    const bool stopsStartUp = std::string(f.seen).find("at start-up") != std::string::npos;
+    expectStatuses(json, {{f.function, f.status}}, stopsStartUp ? "not checked" : "done");
+    if (std::string(f.status) == "wrong") {
+        EXPECT_NE(seenOf(json, f.function).find(f.seen), std::string::npos) << json;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Kit, FaultySolution,
-    testing::Values(Fault{"calcUVN-w-one", "calcUVN", "column 3 of viewRotation"},
-                    Fault{"calcUVN-hard-coded", "calcUVN", "rows u = (1, 0, 0, 0), v = (0, 0.894"},
-                    Fault{"keySpecial-world-axes", "keySpecial", "about the world's x axis"},
-                    Fault{"keySpecial-no-redisplay", "keySpecial",
-                          "does not request a redisplay: no frame was drawn after it; the camera "
-                          "itself changed as expected"},
-                    Fault{"tumble-crash", "tumble", "signal SIGABRT"},
-                    Fault{"tumble-eye-stays", "tumble", "the eye did not move"},
-                    Fault{"motion-nan", "motion", "the eye holding NaN"},
-                    Fault{"motion-pan-reversed", "motion", "the eye moved 1 unit along +u"},
-                    Fault{"display-wrong-order", "display", "minus the eye itself"}),
+    testing::Values(
+        Fault{"calcUVN-w-one", "calcUVN", "column 3 of viewRotation"},
+        Fault{"calcUVN-hard-coded", "calcUVN", "rows u = (1, 0, 0, 0), v = (0, 0.894"},
+        Fault{"calcUVN-mirrored", "calcUVN", "u, v and n make a mirrored (left-handed) frame"},
+        Fault{"calcUVN-hangs", "calcUVN", "calcUVN, called by init at start-up, never returned"},
+        Fault{"calcUVN-exits", "calcUVN",
+              "calcUVN, called by init at start-up, ended the program (exit status 1)"},
+        Fault{"keySpecial-world-axes", "keySpecial", "about the world's x axis"},
+        Fault{"keySpecial-no-redisplay", "keySpecial",
+              "does not request a redisplay: no frame was drawn after it; the camera "
+              "itself changed as expected"},
+        Fault{"keySpecial-forges-probe", "keySpecial", "", "not started"},
+        Fault{"keySpecial-noisy-stderr", "", ""}, Fault{"tumble-crash", "tumble", "signal SIGABRT"},
+        Fault{"tumble-eye-stays", "tumble", "the eye did not move"},
+        Fault{"tumble-own-copy", "tumble", "after the left drag by (0, 10) pixels (step 3 of 3)"},
+        Fault{"motion-nan", "motion", "the eye holding NaN"},
+        Fault{"motion-pan-reversed", "motion", "the eye moved 1 unit along +u"},
+        Fault{"display-wrong-order", "display", "minus the eye itself"},
+        Fault{"display-writes-viewRotation", "display",
+              "display changed the camera it draws with: a turn of 1 degree about the camera's "
+              "own y axis"},
+        Fault{"display-calls-calcUVN", "display", "a view matrix whose turn is not that of"},
+        Fault{"display-swaps-twice", "", ""}, Fault{"display-redraws-continuously", "", ""}),
     [](const testing::TestParamInfo<Fault>& info) {
         std::string name = info.param.name;
         for (char& c : name)
@@ -298,7 +324,7 @@ TEST(Kit, HandoutHoldsNoSolution) {
 
     // The recorded results: comments, case names, and words of the probe with numbers.
     static const std::regex dataLine(
-        R"(#.*|case [\w-]+|start none|(start|(expected|starter) \d+) eye( \S+){4} viewRotation( \S+){16}( view( none|( \S+){16}))?)");
+        R"(#.*|case [\w-]+|start none|(start|(expected|starter) \d+) eye( \S+){4} viewRotation( \S+){16}( view( none|( \S+){16})( after eye( \S+){4} viewRotation( \S+){16})?)?)");
     static const std::regex number(R"(-?(\d+(\.\d*)?([eE][-+]?\d+)?|nan|inf))");
     std::istringstream recorded(readFile(handout + "/kit/recorded/recorded.txt"));
     int lines = 0;
@@ -306,7 +332,7 @@ TEST(Kit, HandoutHoldsNoSolution) {
         ASSERT_TRUE(std::regex_match(line, dataLine)) << line;
         std::istringstream words(line);
         static const std::set<std::string> keywords = {
-            "case", "start", "expected", "starter", "eye", "viewRotation", "view", "none"};
+            "case", "start", "expected", "starter", "eye", "viewRotation", "view", "none", "after"};
         std::string word;
         for (words >> word; line[0] != '#' && word != "case" && words >> word;) {
             if (!keywords.count(word)) {
@@ -369,17 +395,25 @@ TEST(Kit, HandoutsOwnTestsPass) {
 }
 
 // A folder of submissions is checked in one fresh build folder with this tree's checker:
-// one row per student in the summary table, a JSON result each, and a submission that
-// does not build says so.
+// one row per student in the summary table, whatever the length of the name, a JSON result
+// each, and a submission that does not build says so, in a build log of its own that
+// begins with the compiler's error. Only NAME.cpp files and folders holding app/main.cpp
+// are submissions.
 TEST(Kit, FolderOfSubmissionsGivesASummaryTable) {
     TempDir dir;
     const std::string in = dir.path() + "/submissions";
     fs::create_directories(in + "/ada/app");
     fs::copy_file(Submissions + "/keySpecial-world-axes.cpp", in + "/ada/app/main.cpp");
     fs::copy_file(Submissions + "/does-not-build.cpp", in + "/bob.cpp");
-    // Ada also handed in a checker of her own, which must take no part.
+    const std::string longName = "carla-maria-of-the-very-long-name-indeed";
+    fs::copy_file(Submissions + "/keySpecial-world-axes.cpp", in + "/" + longName + ".cpp");
+    // Ada also handed in a checker of her own, which must take no part; the teacher's notes
+    // and an old result in the folder are no submissions.
     fs::create_directories(in + "/ada/kit");
     writeFile(in + "/ada/kit/CheckExercise.cpp", "int main() { return 0; }\n");
+    writeFile(in + "/expected.json", "{}\n");
+    writeFile(in + "/notes.txt", "to grade by Friday\n");
+    fs::create_directories(in + "/old-results");
     const std::string results = dir.path() + "/results";
     const Result r =
         run({SourceDir + "/scripts/check-exercise", "--submissions", in, "--results", results}, "",
@@ -387,9 +421,27 @@ TEST(Kit, FolderOfSubmissionsGivesASummaryTable) {
     std::cout << r.out;
     EXPECT_EQ(r.status, 1) << r.out;
     const std::string table = readFile(results + "/summary.txt");
-    EXPECT_TRUE(std::regex_search(table, std::regex(R"(ada +5/5 +3/10 x +5/5 +4/4 +3/3 +20/27)")))
+    EXPECT_TRUE(std::regex_search(table, std::regex(R"(ada +6/6 +3/11 x +6/6 +5/5 +4/4 +24/32)")))
         << table;
-    EXPECT_TRUE(std::regex_search(table, std::regex(R"(bob +0/5 x .*does not build)"))) << table;
+    EXPECT_TRUE(std::regex_search(table, std::regex(R"(bob +0/6 x .*does not build)"))) << table;
+    EXPECT_NE(table.find("3 submissions checked"), std::string::npos) << table;
+    // Every column begins where its heading does.
+    std::istringstream lines(table);
+    std::string heading;
+    std::getline(lines, heading);
+    const size_t column = heading.find("calcUVN");
+    for (const std::string& name : {std::string("ada"), std::string("bob"), longName}) {
+        const size_t at = table.find("\n" + name + " ");
+        ASSERT_NE(at, std::string::npos) << name << " in:\n" << table;
+        EXPECT_EQ(table.substr(at + 1 + column, 4), name == "bob" ? "0/6 " : "6/6 ") << table;
+    }
     expectStatuses(readFile(results + "/ada.json"), {{"keySpecial", "wrong"}}, "done");
     EXPECT_NE(readFile(results + "/bob.json").find(R"("built": false)"), std::string::npos);
+    for (const char* stray : {"expected", "notes", "old-results"})
+        EXPECT_FALSE(fs::exists(results + "/" + stray + ".json")) << stray;
+    // Bob's own build log, his compiler's error on its first line and no one else's files.
+    const std::string buildLog = readFile(results + "/bob.build.log");
+    EXPECT_NE(buildLog.substr(0, buildLog.find('\n')).find("error"), std::string::npos) << buildLog;
+    EXPECT_NE(buildLog.find("bob.cpp"), std::string::npos) << buildLog;
+    EXPECT_EQ(buildLog.find("ada"), std::string::npos) << buildLog;
 }
