@@ -127,7 +127,7 @@ void onCall(const RecordedCall& call) {
         say("main loop");
         if (const char* start = std::getenv(ProbeStartVariable))
             setStart(start);
-        glutDisplayFunc(probeDisplay);
+        Platform::displayFunc(probeDisplay);  // behind the window-size guard, as display is
         glutKeyboardFunc(probeKeyboard);
         glutSpecialFunc(probeSpecial);
         glutMouseFunc(probeMouse);
