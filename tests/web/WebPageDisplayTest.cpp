@@ -209,22 +209,24 @@ void PrintTo(const PictureParam& param, std::ostream* out) {
 
 class SameInputSamePicture : public testing::TestWithParam<PictureParam> {};
 
-TEST_P(SameInputSamePicture, PageCanvasMatchesDesktopWindow) {
-    const PictureParam& param = GetParam();
-    const std::string missing = missingPrerequisite(param.program);
+// Gives the desktop program `desktopActions` and the page `pageActions` and compares the
+// window's picture with the canvas's.
+void expectSamePicture(const std::string& program, const std::string& name,
+                       std::vector<std::string> desktopActions,
+                       std::vector<std::string> pageActions) {
+    const std::string missing = missingPrerequisite(program);
     ASSERT_EQ(missing, "");
 
     TempDir dir;
     const std::string desktopPng = dir.path + "/desktop.png";
     const std::string pagePng = dir.path + "/page.png";
 
-    std::vector<std::string> actions = param.input.actions;
-    actions.push_back("shot:" + desktopPng);
+    desktopActions.push_back("shot:" + desktopPng);
     std::string output;
-    ASSERT_EQ(runDesktop(param.program, actions, output), 0) << output;
+    ASSERT_EQ(runDesktop(program, desktopActions, output), 0) << output;
 
-    actions.back() = "shot:" + pagePng;
-    const PageRun page = runPage(WebDir + "/" + param.program + ".html", actions);
+    pageActions.push_back("shot:" + pagePng);
+    const PageRun page = runPage(WebDir + "/" + program + ".html", pageActions);
     ASSERT_EQ(page.status, 0) << page.report << page.diagnostics;
     EXPECT_TRUE(noErrors(page.report)) << page.report;
 
@@ -236,15 +238,14 @@ TEST_P(SameInputSamePicture, PageCanvasMatchesDesktopWindow) {
     ASSERT_EQ(canvas.height, 512);
 
     const Difference d = compare(desktop, canvas);
-    std::cout << param.program << " " << param.input.name << ": " << d.plain
-              << " pixels differ by more than " << ChannelTolerance << ", " << d.shifted
-              << " of them (" << d.share() * 100 << " %) beyond a one-pixel shift\n";
-    RecordProperty("different_pixels", d.plain);
-    RecordProperty("different_pixels_beyond_shift", d.shifted);
+    std::cout << program << " " << name << ": " << d.plain << " pixels differ by more than "
+              << ChannelTolerance << ", " << d.shifted << " of them (" << d.share() * 100
+              << " %) beyond a one-pixel shift\n";
+    testing::Test::RecordProperty("different_pixels", d.plain);
+    testing::Test::RecordProperty("different_pixels_beyond_shift", d.shifted);
     if (d.share() > MaxDifferentShare) {
         const std::string keep =
-            (fs::temp_directory_path() /
-             (std::string("tarnik-web-") + param.program + "-" + param.input.name))
+            (fs::temp_directory_path() / (std::string("tarnik-web-") + program + "-" + name))
                 .string();
         fs::create_directories(keep);
         fs::copy_file(desktopPng, keep + "/desktop.png", fs::copy_options::overwrite_existing);
@@ -253,6 +254,11 @@ TEST_P(SameInputSamePicture, PageCanvasMatchesDesktopWindow) {
                       << ChannelTolerance << " from their neighbourhood; at most "
                       << MaxDifferentShare * 100 << " % may. Both pictures are in " << keep;
     }
+}
+
+TEST_P(SameInputSamePicture, PageCanvasMatchesDesktopWindow) {
+    const PictureParam& param = GetParam();
+    expectSamePicture(param.program, param.input.name, param.input.actions, param.input.actions);
 }
 
 std::vector<PictureParam> pictureParams() {
@@ -267,6 +273,77 @@ INSTANTIATE_TEST_SUITE_P(BothPrograms, SameInputSamePicture, testing::ValuesIn(p
                          [](const testing::TestParamInfo<PictureParam>& info) {
                              return std::string(info.param.program) + "_" + info.param.input.name;
                          });
+
+// ---------------------------------------------------------------------------------------
+// Keys with Caps Lock, Alt and Ctrl reach the page's program as freeglut hands them to the
+// desktop's: with Caps Lock on, f is F, which does nothing; Alt+f is f; Ctrl+f and Ctrl+t
+// are the control characters 6 and 20, which do nothing but draw. xdrive cannot hold a
+// modifier (and Caps Lock alone draws no frame, which it waits for), so the desktop gets
+// the keys that have the same effect there, as measured on the desktop window once: Caps
+// Lock + f*12 and Ctrl+f*12, Ctrl+t leave the picture of the start, Alt+f*12 gives the
+// picture of f*12.
+// ---------------------------------------------------------------------------------------
+struct ModifiedKeysCase {
+    const char* name;
+    std::vector<std::string> pageActions;
+    std::vector<std::string> desktopActions;  // the same effect on the desktop
+};
+
+const std::vector<ModifiedKeysCase> ModifiedKeysCases = {
+    {"CapsLock", {"key:Caps_Lock", "key:f*12", "key:Caps_Lock", "key:f*3"}, {"key:f*3"}},
+    {"Alt", {"key:Alt_L+f*12", "key:Alt_L+b*2"}, {"key:f*12", "key:b*2"}},
+    // Ctrl+t leaves the tumble point where it was: the drag shows it.
+    {"Control",
+     {"key:f*3", "key:Control_L+f*4", "key:Control_L+t", "key:Control_L+b", "drag:left:60:-30"},
+     {"key:f*3", "drag:left:60:-30"}},
+};
+
+void PrintTo(const ModifiedKeysCase& param, std::ostream* out) {
+    *out << param.name << ":";
+    for (const std::string& action : param.pageActions)
+        *out << " " << action;
+}
+
+class ModifiedKeys : public testing::TestWithParam<ModifiedKeysCase> {};
+
+TEST_P(ModifiedKeys, ReachTheProgramAsOnTheDesktop) {
+    const ModifiedKeysCase& param = GetParam();
+    expectSamePicture("tarnik", param.name, param.desktopActions, param.pageActions);
+}
+
+INSTANTIATE_TEST_SUITE_P(Tarnik, ModifiedKeys, testing::ValuesIn(ModifiedKeysCases),
+                         [](const testing::TestParamInfo<ModifiedKeysCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+// The browser keeps its own keys, those the program does nothing with (reload, full
+// screen, the focus, Ctrl and Cmd combinations), while the keys that would scroll the
+// page under the program, or start a search of it, do not reach the browser.
+TEST(PageKeys, BrowserKeepsItsOwnKeysAndThePageNeverScrolls) {
+    ASSERT_EQ(missingPrerequisite("tarnik"), "");
+    const std::vector<std::pair<const char*, bool>> keys = {
+        // the key, whether the browser's own action is left alone
+        {"F5", true},          {"F11", true},
+        {"Tab", true},         {"BackSpace", true},
+        {"Control_L+r", true}, {"Control_L+f", true},
+        {"Super_L+r", true},   {"Up", false},
+        {"Down", false},       {"Prior", false},
+        {"Next", false},       {"Home", false},
+        {"End", false},        {"Control_L+End", false},
+        {"f", false},          {"Alt_L+f", false},
+    };
+    std::vector<std::string> actions;
+    for (const auto& key : keys)
+        actions.push_back(std::string("default:") + key.first);
+    const PageRun page = runPage(WebDir + "/tarnik.html", actions);
+    ASSERT_EQ(page.status, 0) << page.report << page.diagnostics;
+    EXPECT_TRUE(noErrors(page.report)) << page.report;
+    for (const auto& key : keys) {
+        const std::string entry =
+            std::string("\"") + key.first + "\": " + (key.second ? "true" : "false");
+        EXPECT_NE(page.report.find(entry), std::string::npos) << entry << "\n" << page.report;
+    }
+}
 
 // ---------------------------------------------------------------------------------------
 // The page itself.

@@ -11,8 +11,14 @@
 //
 // Actions:
 //   key:NAME[*N]              an X key name (f, F, r, t, Up, Down, Left, Right, Insert,
-//                             Prior, Next, Home, End, Escape, q, Q) pressed N times; the
-//                             quit keys wait for the page to say that the program ended
+//                             Prior, Next, Home, End, Escape, q, Q, Tab, BackSpace, F1 to
+//                             F12) pressed N times; the quit keys wait for the page to say
+//                             that the program ended. Caps_Lock turns Caps Lock on or off for
+//                             the letters that follow, as on X. NAME may be held with
+//                             modifiers: Alt_L+f, Control_L+t, Super_L+r (the Cmd key).
+//   default:NAME              presses NAME (as key: does) and records in the report's
+//                             "defaults" whether the browser's own action for it was left
+//                             alone (true) or prevented by the page (false)
 //   drag:BUTTON:DX:DY[:STEPS] left, middle or right, from the canvas centre by DX, DY
 //                             pixels in STEPS motion steps (default 10), the very pointer
 //                             positions that xdrive's drag sends (tools/XSession.cpp)
@@ -28,7 +34,8 @@
 // interception, so no port is opened. The report, written to standard output as JSON:
 //   { "stdout", "stderr": the page's two text blocks, "status": its status line,
 //     "ended": whether the page says the program ended, "errors": script errors and
-//     console errors, "shots": the PNG files written }
+//     console errors, "shots": the PNG files written, "defaults": see default:,
+//     "capsLock": whether Caps Lock was left on }
 // Exits with 0 when every action worked, 1 otherwise (the report is written anyway).
 import { chromium } from "playwright-core";
 import { readFile } from "node:fs/promises";
@@ -60,11 +67,23 @@ const Keys = {
     Insert: "Insert", Prior: "PageUp", Next: "PageDown", Home: "Home", End: "End",
     Escape: "Escape",
 };
-function browserKey(name) {
-    if (Keys[name]) return Keys[name];
-    if (/^[a-z0-9]$/.test(name)) return name;
-    if (/^[A-Z]$/.test(name)) return "Shift+" + name;  // as xdrive holds Shift for it
-    throw new Error(`unknown key "${name}"`);
+const Modifiers = { Alt_L: "Alt", Control_L: "Control", Super_L: "Meta" };
+// The key to press for NAME, with Caps Lock on or off: Playwright's key "F" alone is an F
+// typed without Shift, as Caps Lock types it.
+function browserKey(spec, capsLock) {
+    const parts = spec.split("+");
+    const name = parts.pop();
+    const held = parts.map((modifier) => {
+        if (!Modifiers[modifier]) throw new Error(`unknown modifier "${modifier}"`);
+        return Modifiers[modifier] + "+";
+    }).join("");
+    if (Keys[name]) return held + Keys[name];
+    if (/^F([1-9]|1[0-2])$/.test(name) || name === "Tab") return held + name;
+    if (name === "BackSpace") return held + "Backspace";
+    if (/^[0-9]$/.test(name)) return held + name;
+    if (/^[a-z]$/.test(name)) return held + (capsLock ? name.toUpperCase() : name);
+    if (/^[A-Z]$/.test(name) && !capsLock) return held + "Shift+" + name;  // as xdrive holds Shift for it
+    throw new Error(`unknown key "${spec}"${capsLock ? " with Caps Lock on" : ""}`);
 }
 const QuitKeys = new Set(["q", "Q", "Escape"]);
 
@@ -91,10 +110,24 @@ async function runAction(page, canvas, action, report, timeout) {
     const colon = action.indexOf(":");
     const verb = colon < 0 ? action : action.slice(0, colon);
     const rest = colon < 0 ? "" : action.slice(colon + 1);
-    if (verb === "key" && rest) {
+    if (verb === "key" && rest === "Caps_Lock") {
+        report.capsLock = !report.capsLock;
+    } else if (verb === "default" && rest) {
+        // The last key down that is no modifier: those of a combination come first.
+        await page.evaluate(() => {
+            if (window.lastKeyDefaultLeft !== undefined) return;
+            window.addEventListener("keydown", (event) => {
+                if (!["Alt", "Control", "Meta", "Shift"].includes(event.key))
+                    window.lastKeyDefaultLeft = !event.defaultPrevented;
+            });
+        });
+        await page.keyboard.press(browserKey(rest, report.capsLock));
+        await nextFrame(page);
+        report.defaults[rest] = await page.evaluate(() => window.lastKeyDefaultLeft);
+    } else if (verb === "key" && rest) {
         const [name, count] = rest.split("*");
         const times = count === undefined ? 1 : Number(count);
-        const key = browserKey(name);
+        const key = browserKey(name, report.capsLock);
         for (let i = 0; i < times; ++i) {
             await page.keyboard.press(key);
             if (QuitKeys.has(name)) {
@@ -144,7 +177,7 @@ async function runAction(page, canvas, action, report, timeout) {
 async function main() {
     const { page: pagePath, timeout, ready, actions } = parseArguments(process.argv.slice(2));
     const folder = path.dirname(pagePath);
-    const report = { stdout: "", stderr: "", status: "", ended: false, errors: [], shots: [] };
+    const report = { stdout: "", stderr: "", status: "", ended: false, errors: [], shots: [], defaults: {}, capsLock: false };
     let failed = false;
 
     const browser = await chromium.launch({

@@ -1,0 +1,73 @@
+// keys.js: the keys of the page as the desktop program gets them from freeglut on X.
+//
+// Appended to each program's script (--post-js), where it replaces the key-down handler of
+// Emscripten's GLUT before the program's glutInit installs it. That handler reads the
+// physical key (keyCode) and the Shift key alone: it hands the program 'f' with Caps Lock
+// on, drops every key pressed with Alt or Ctrl, and keeps the browser's own keys (F5, F11,
+// Tab, Backspace) from the browser. On the desktop the program gets the character X makes
+// of the key, and so it does here:
+//
+//   - the character the key types, with Shift and Caps Lock (and the keyboard layout)
+//     applied: event.key, which the browser has made just as X does;
+//   - with Alt held, the same character: X leaves it as it is;
+//   - with Ctrl held, the control character: Ctrl+f is 6, Ctrl+t is 20, as X makes them;
+//   - the special keys (arrows, Insert, Page Up and Down, Home, End, F1 to F12, Shift,
+//     Ctrl and Alt themselves) through the special-key callback, with GLUT's numbers.
+//
+// Only the keys that would move the page under the program (the arrows, Page Up and Down,
+// Home, End, the space bar) or that a browser would take for a search of the page (a plain
+// character) lose their default action. Everything else still does what the browser does
+// with it: F5 reloads, F11 goes full screen, Tab moves the focus, Ctrl+R reloads, Cmd
+// combinations are never the program's (a Mac's Cmd has no key on X).
+(() => {
+  "use strict";
+
+  // GLUT's numbers of the special keys, by the browser's name of the key (event.code for
+  // the keys that come as a left and a right one).
+  const SpecialKeys = {
+    F1: 1, F2: 2, F3: 3, F4: 4, F5: 5, F6: 6, F7: 7, F8: 8, F9: 9, F10: 10, F11: 11, F12: 12,
+    ArrowLeft: 100, ArrowUp: 101, ArrowRight: 102, ArrowDown: 103,
+    PageUp: 104, PageDown: 105, Home: 106, End: 107, Insert: 108,
+    ShiftLeft: 112, ShiftRight: 113, ControlLeft: 114, ControlRight: 115,
+    AltLeft: 116, AltRight: 117,
+  };
+  // The keys with a name instead of a character that X gives a character of their own.
+  const NamedCharacters = { Backspace: 8, Tab: 9, Enter: 13, Escape: 27, Delete: 127 };
+  // The keys whose default action moves the page.
+  const PageMovingKeys = new Set([
+    "ArrowLeft", "ArrowUp", "ArrowRight", "ArrowDown", "PageUp", "PageDown", "Home", "End", " ",
+  ]);
+
+  // The control character X makes of `code` with Ctrl held: the letters and @ [ \ ] ^ _ to
+  // 0 to 31, the space to 0; other characters stay as they are.
+  function withControl(code) {
+    if (code >= 64 && code <= 126) return code & 0x1f;
+    if (code === 32) return 0;
+    return code;
+  }
+
+  // What the program gets for the key-down event: { special: number }, { character:
+  // number } or null for a key the program never sees.
+  function desktopKey(event) {
+    if (event.metaKey) return null;
+    const special = SpecialKeys[event.key] || SpecialKeys[event.code];
+    if (special) return { special: special };
+    let code = null;
+    if (NamedCharacters[event.key] !== undefined) code = NamedCharacters[event.key];
+    else if (event.key.length === 1 && event.key.charCodeAt(0) < 256) code = event.key.charCodeAt(0);
+    if (code === null) return null;
+    return { character: event.ctrlKey ? withControl(code) : code };
+  }
+
+  GLUT.onKeydown = (event) => {
+    const key = desktopKey(event);
+    if (key === null) return;
+    const callback = key.special !== undefined ? GLUT.specialFunc : GLUT.keyboardFunc;
+    if (!callback) return;
+    if (PageMovingKeys.has(event.key) || (!event.ctrlKey && event.key.length === 1))
+      event.preventDefault();
+    GLUT.saveModifiers(event);
+    getWasmTableEntry(callback)(key.special !== undefined ? key.special : key.character,
+                                Browser.mouseX, Browser.mouseY);
+  };
+})();
