@@ -65,9 +65,13 @@ struct PageRun {
 
 // Opens the page in headless Chromium and performs the actions (xdrive's syntax) once the
 // program has printed its controls' last line.
-PageRun runPage(const std::string& page, const std::vector<std::string>& actions) {
+// `options` are browse.mjs's faults to give the page (--without FILE and the like).
+PageRun runPage(const std::string& page, const std::vector<std::string>& actions,
+                const std::vector<std::string>& options = {}) {
     const std::string ready = ControlsLines[std::size(ControlsLines) - 1];
-    std::vector<std::string> argv = {Node, Driver, page, "--timeout", "60", "--ready", ready, "--"};
+    std::vector<std::string> argv = {Node, Driver, page, "--timeout", "60", "--ready", ready};
+    argv.insert(argv.end(), options.begin(), options.end());
+    argv.push_back("--");
     argv.insert(argv.end(), actions.begin(), actions.end());
     Process p(argv);
     PageRun run;
@@ -412,6 +416,87 @@ TEST_P(Page, DragsBegunOutsideTheCanvasMoveNothing) {
 INSTANTIATE_TEST_SUITE_P(BothPrograms, Page, testing::Values("tarnik", "tarnik_start"),
                          [](const testing::TestParamInfo<const char*>& info) {
                              return std::string(info.param);
+                         });
+
+// Every failure a user can meet ends with the status saying what happened and what to do
+// (and no "Running" after it); the canvas takes no more input.
+struct FailureCase {
+    const char* name;
+    std::vector<std::string> options;  // browse.mjs's fault
+    std::vector<std::string> actions;
+    const char* status;  // the start of what the status says
+    const char* advice;  // and what it tells the user to do
+};
+
+const std::vector<FailureCase> FailureCases = {
+    {"OpenedAsFile",
+     {"--from-file"},
+     {},
+     "This page was opened as a file",
+     "Serve its folder with scripts/web"},
+    {"NoWebGL2",
+     {"--no-webgl2"},
+     {},
+     "This browser offers no WebGL 2",
+     "turn on hardware acceleration"},
+    {"MissingWasm",
+     {"--without", "tarnik.wasm"},
+     {},
+     "The program could not be loaded: tarnik.wasm is missing or damaged",
+     "Publish this page with tarnik.js, tarnik.wasm and tarnik.data beside it"},
+    {"DamagedWasm",
+     {"--damaged", "tarnik.wasm"},
+     {},
+     "The program could not be loaded: tarnik.wasm is missing or damaged",
+     "all from the same build, and reload the page"},
+    {"MissingData",
+     {"--without", "tarnik.data"},
+     {},
+     "The program could not be loaded: tarnik.data is missing or damaged",
+     "Publish this page"},
+    {"MissingScript",
+     {"--without", "tarnik.js"},
+     {},
+     "The program could not be loaded: tarnik.js is missing",
+     "Publish this page"},
+    // A damaged bundle gives the program shader files it cannot compile: it says so on
+    // standard error and ends.
+    {"DamagedData",
+     {"--damaged", "tarnik.data"},
+     {},
+     "The program has ended (exit status 1)",
+     "Reload the page"},
+    {"ContextLost",
+     {},
+     {"key:f", "lose-context", "key:f"},
+     "The browser took the graphics (WebGL) context away",
+     "Reload the page"},
+    {"ContextRestored",
+     {},
+     {"lose-context", "restore-context", "key:f"},
+     "The browser gave the graphics (WebGL) context back",
+     "Reload the page"},
+};
+
+void PrintTo(const FailureCase& param, std::ostream* out) { *out << param.name; }
+
+class PageFailure : public testing::TestWithParam<FailureCase> {};
+
+TEST_P(PageFailure, SaysWhatHappenedAndWhatToDo) {
+    const FailureCase& param = GetParam();
+    ASSERT_EQ(missingPrerequisite("tarnik"), "");
+    const PageRun page = runPage(WebDir + "/tarnik.html", param.actions, param.options);
+    ASSERT_EQ(page.status, 0) << page.report << page.diagnostics;
+    EXPECT_TRUE(ended(page.report)) << page.report;
+    const std::string status = field(page.report, "status");
+    EXPECT_EQ(status.rfind(param.status, 0), 0u) << status;
+    EXPECT_NE(status.find(param.advice), std::string::npos) << status;
+    EXPECT_EQ(status.find("Running"), std::string::npos) << status;
+}
+
+INSTANTIATE_TEST_SUITE_P(Tarnik, PageFailure, testing::ValuesIn(FailureCases),
+                         [](const testing::TestParamInfo<FailureCase>& info) {
+                             return std::string(info.param.name);
                          });
 
 // A page whose fragment shader does not compile shows the shader loader's message (the

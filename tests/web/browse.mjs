@@ -23,6 +23,8 @@
 //                             pixels in STEPS motion steps (default 10), the very pointer
 //                             positions that xdrive's drag sends (tools/XSession.cpp)
 //   outside-drag:BUTTON:DX:DY the same drag, begun 20 pixels below the canvas instead
+//   lose-context              makes the browser take the canvas's WebGL context away
+//   restore-context           and give it back (WEBGL_lose_context)
 //   shot:FILE.png             the canvas's pixels as PNG
 //   page:FILE.png             the whole page as PNG (for the README's picture)
 //
@@ -30,18 +32,24 @@
 // next animation frame, so after every input event the driver waits for one animation
 // frame to pass.
 //
+// Faults the page must explain: --from-file opens it as file://, --without FILE serves no
+// FILE (404), --damaged FILE serves its first half only, --no-webgl2 makes every WebGL 2
+// context creation fail.
+//
 // The page's folder is served from a made-up origin through the browser's request
 // interception, so no port is opened. The report, written to standard output as JSON:
 //   { "stdout", "stderr": the page's two text blocks, "status": its status line,
 //     "ended": whether the page says the program ended, "errors": script errors and
 //     console errors, "shots": the PNG files written, "defaults": see default:,
-//     "capsLock": whether Caps Lock was left on }
+//     "capsLock": whether Caps Lock was left on, "readyMs": the milliseconds from the
+//     page's request to the first frame after the program was set up }
 // Exits with 0 when every action worked, 1 otherwise (the report is written anyway).
 import { chromium } from "playwright-core";
 import { readFile } from "node:fs/promises";
 import path from "node:path";
 
-const usage = "usage: node browse.mjs PAGE.html [--timeout SECONDS] [--ready TEXT] -- ACTION...";
+const usage = "usage: node browse.mjs PAGE.html [--timeout SECONDS] [--ready TEXT] " +
+    "[--from-file] [--without FILE] [--damaged FILE] [--no-webgl2] -- ACTION...";
 const Origin = "http://tarnik.test";
 
 function parseArguments(argv) {
@@ -51,14 +59,19 @@ function parseArguments(argv) {
     let page = null;
     let timeout = 60;
     let ready = "";
+    const faults = { fromFile: false, without: null, damaged: null, noWebGL2: false };
     for (let i = 0; i < options.length; ++i) {
         if (options[i] === "--timeout") timeout = Number(options[++i]);
         else if (options[i] === "--ready" && i + 1 < options.length) ready = options[++i];
+        else if (options[i] === "--from-file") faults.fromFile = true;
+        else if (options[i] === "--without" && i + 1 < options.length) faults.without = options[++i];
+        else if (options[i] === "--damaged" && i + 1 < options.length) faults.damaged = options[++i];
+        else if (options[i] === "--no-webgl2") faults.noWebGL2 = true;
         else if (!page && !options[i].startsWith("-")) page = options[i];
         else throw new Error(usage);
     }
     if (!page || !(timeout > 0)) throw new Error(usage);
-    return { page: path.resolve(page), timeout, ready, actions };
+    return { page: path.resolve(page), timeout, ready, faults, actions };
 }
 
 // X key names (as xdrive takes them) to the browser's key names.
@@ -160,6 +173,18 @@ async function runAction(page, canvas, action, report, timeout) {
             lastY = y;
         }
         await page.mouse.up({ button: Buttons[p[0]] });
+    } else if (verb === "lose-context" || verb === "restore-context") {
+        await page.evaluate((lose) => {
+            // A lost context hands out no extensions: the one that lost it restores it.
+            if (lose) {
+                const canvas = document.getElementById("canvas");
+                window.contextLoser = canvas.getContext("webgl2").getExtension("WEBGL_lose_context");
+                window.contextLoser.loseContext();
+            } else {
+                window.contextLoser.restoreContext();
+            }
+        }, verb === "lose-context");
+        await page.waitForTimeout(500);  // the context events come asynchronously
     } else if (verb === "page" && rest) {
         await nextFrame(page);
         await page.screenshot({ path: rest, fullPage: true });
@@ -175,7 +200,7 @@ async function runAction(page, canvas, action, report, timeout) {
 }
 
 async function main() {
-    const { page: pagePath, timeout, ready, actions } = parseArguments(process.argv.slice(2));
+    const { page: pagePath, timeout, ready, faults, actions } = parseArguments(process.argv.slice(2));
     const folder = path.dirname(pagePath);
     const report = { stdout: "", stderr: "", status: "", ended: false, errors: [], shots: [], defaults: {}, capsLock: false };
     let failed = false;
@@ -193,21 +218,35 @@ async function main() {
         // Every request is answered from the page's folder; nothing goes to the network.
         await context.route("**/*", async (route) => {
             const url = new URL(route.request().url());
+            if (faults.fromFile && url.protocol === "file:") return route.continue();
             const file = path.join(folder, decodeURIComponent(url.pathname));
             if (url.origin !== Origin || !file.startsWith(folder + path.sep)) return route.abort();
             try {
-                await route.fulfill({ body: await readFile(file), contentType: contentType(file) });
+                if (path.basename(file) === faults.without) throw new Error("left out");
+                let body = await readFile(file);
+                if (path.basename(file) === faults.damaged) body = body.subarray(0, body.length >> 1);
+                await route.fulfill({ body: body, contentType: contentType(file) });
             } catch {
                 await route.fulfill({ status: 404, body: "not found" });
             }
         });
+        // A browser whose WebGL 2 contexts cannot be made (turned off, or a driver it
+        // blocks): the interface is there, getContext gives none.
+        if (faults.noWebGL2) {
+            await context.addInitScript(() => {
+                const getContext = HTMLCanvasElement.prototype.getContext;
+                HTMLCanvasElement.prototype.getContext = function (type, ...rest) {
+                    return type === "webgl2" ? null : getContext.call(this, type, ...rest);
+                };
+            });
+        }
         const page = await context.newPage();
         page.on("pageerror", (error) => report.errors.push("script error: " + error.message));
         page.on("console", (message) => {
             if (message.type() === "error") report.errors.push("console error: " + message.text());
         });
 
-        await page.goto(`${Origin}/${path.basename(pagePath)}`);
+        await page.goto(faults.fromFile ? "file://" + pagePath : `${Origin}/${path.basename(pagePath)}`);
         // Set up once the ready text (or, without one, any output) or an ending is on the page.
         await page.waitForFunction((text) => {
             const output = document.getElementById("stdout").textContent;
@@ -215,6 +254,7 @@ async function main() {
                 document.getElementById("status").classList.contains("ended");
         }, ready, { timeout: timeout * 1000 });
         await nextFrame(page);
+        report.readyMs = Math.round(await page.evaluate(() => performance.now()));
 
         const canvas = page.locator("#canvas");
         for (const action of actions) {

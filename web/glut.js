@@ -1,7 +1,13 @@
-// keys.js: the keys of the page as the desktop program gets them from freeglut on X.
+// glut.js: what the page changes in Emscripten's GLUT, appended to each program's script
+// (--post-js), so that it is in place before the program's main calls GLUT.
 //
-// Appended to each program's script (--post-js), where it replaces the key-down handler of
-// Emscripten's GLUT before the program's glutInit installs it. That handler reads the
+// The program's own context: when glutCreateWindow gets no WebGL 2 context (a browser
+// with WebGL 2 turned off, or a graphics driver it will not use), the page's noWebGL2
+// hook says so and stops the program there. The page asks nothing of the browser before,
+// so the program's context is the only one made.
+//
+// The keys of the page as the desktop program gets them from freeglut on X. This replaces
+// the key-down handler of Emscripten's GLUT before the program's glutInit installs it. That handler reads the
 // physical key (keyCode) and the Shift key alone: it hands the program 'f' with Caps Lock
 // on, drops every key pressed with Alt or Ctrl, and keeps the browser's own keys (F5, F11,
 // Tab, Backspace) from the browser. On the desktop the program gets the character X makes
@@ -21,6 +27,13 @@
 // combinations are never the program's (a Mac's Cmd has no key on X).
 (() => {
   "use strict";
+
+  const createContext = Browser.createContext;
+  Browser.createContext = function (...args) {
+    const context = createContext.apply(this, args);
+    if (!context) Module.noWebGL2();
+    return context;
+  };
 
   // GLUT's numbers of the special keys, by the browser's name of the key (event.code for
   // the keys that come as a left and a right one).
