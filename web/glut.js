@@ -28,6 +28,30 @@
 (() => {
   "use strict";
 
+  // The program's window is glutInitWindowSize's 512 x 512 pixels, the canvas as many CSS
+  // pixels. On a screen with more pixels to a CSS pixel (devicePixelRatio 2, say) the
+  // drawing buffer has as many more, so the picture is as sharp as the screen: every size
+  // the program gives the canvas is scaled to the screen, and the program gets the scaled
+  // size in its reshape callback. A size that already is the drawing buffer's (GLUT's main
+  // loop hands the canvas's own size back) stays as it is.
+  const setCanvasSize = Browser.setCanvasSize;
+  let scaled = null;  // the last drawing buffer size made here
+  Browser.setCanvasSize = function (width, height, noUpdates) {
+    if (!scaled || width !== scaled.width || height !== scaled.height) {
+      const scale = window.devicePixelRatio * Module.canvas.getBoundingClientRect().width / width;
+      scaled = { width: Math.round(width * scale), height: Math.round(height * scale) };
+    }
+    return setCanvasSize.call(this, scaled.width, scaled.height, noUpdates);
+  };
+  // The mouse in the program's pixels, as on the desktop: a drag of N CSS pixels is one of N
+  // pixels of the window, whatever the drawing buffer's size.
+  const calculateMouseEvent = Browser.calculateMouseEvent;
+  Browser.calculateMouseEvent = function (event) {
+    calculateMouseEvent.call(this, event);
+    Browser.mouseX *= GLUT.initWindowWidth / Module.canvas.width;
+    Browser.mouseY *= GLUT.initWindowHeight / Module.canvas.height;
+  };
+
   const createContext = Browser.createContext;
   Browser.createContext = function (...args) {
     const context = createContext.apply(this, args);

@@ -418,6 +418,117 @@ INSTANTIATE_TEST_SUITE_P(BothPrograms, Page, testing::Values("tarnik", "tarnik_s
                              return std::string(info.param);
                          });
 
+// `image` enlarged `factor` times: each pixel a factor x factor block.
+Image enlarged(const Image& image, int factor) {
+    Image out(image.width * factor, image.height * factor);
+    for (int y = 0; y < out.height; ++y)
+        for (int x = 0; x < out.width; ++x)
+            out.set(x, y, image.at(x / factor, y / factor));
+    return out;
+}
+
+// At device pixel ratio 2 the drawing buffer has the screen's pixels (a 1024 x 1024 canvas
+// picture, not 512 x 512 stretched), and it is the desktop window's picture after the same
+// input, enlarged twice: keys, and drags of N CSS pixels acting as N window pixels. The
+// pictures are compared at the screen's resolution, as the others are at the window's:
+// WebGL draws a line one screen pixel wide, so an outline is half as wide as the window's
+// (and a picture scaled down to CSS pixels would show it at half strength), but it lies
+// within the enlarged window's line.
+TEST(HighDensityScreen, CanvasDrawsAtTheScreensResolutionAndDragsInCssPixels) {
+    ASSERT_EQ(missingPrerequisite("tarnik"), "");
+    const std::vector<std::vector<std::string>> inputs = {
+        {"key:f*12", "key:Up*5"},
+        {"key:t", "drag:left:60:-30", "drag:right:40:20", "drag:middle:30:10"},
+    };
+    for (const std::vector<std::string>& input : inputs) {
+        TempDir dir;
+        std::vector<std::string> actions = input;
+        actions.push_back("shot:" + dir.path + "/desktop.png");
+        std::string output;
+        ASSERT_EQ(runDesktop("tarnik", actions, output), 0) << output;
+        actions.back() = "shot:" + dir.path + "/page.png";
+        const PageRun page = runPage(WebDir + "/tarnik.html", actions, {"--scale", "2"});
+        ASSERT_EQ(page.status, 0) << page.report << page.diagnostics;
+        EXPECT_TRUE(noErrors(page.report)) << page.report;
+        const Image sharp = Image::readPng(dir.path + "/page.png");
+        ASSERT_EQ(sharp.width, 1024);
+        ASSERT_EQ(sharp.height, 1024);
+        const Image desktop = enlarged(Image::readPng(dir.path + "/desktop.png"), 2);
+        const Difference d = compare(desktop, sharp);
+        const double share = d.shifted / double(1024 * 1024);
+        std::cout << "device pixel ratio 2, " << input.back() << ": " << d.shifted
+                  << " pixels beyond a one-pixel shift\n";
+        if (share > MaxDifferentShare) {
+            const fs::path keep = fs::temp_directory_path() / "tarnik-web-high-density";
+            fs::create_directories(keep);
+            desktop.writePng((keep / "desktop-enlarged.png").string());
+            sharp.writePng((keep / "page.png").string());
+            ADD_FAILURE() << d.shifted << " pixels (" << share * 100
+                          << " %) differ; both pictures are in " << keep.string();
+        }
+    }
+}
+
+// The controls text beside the canvas on a laptop's 1366 x 768 screen (the browser's
+// window 1366 x 650 inside its bars), all of it above the fold; under the canvas on a
+// phone 390 pixels wide, the canvas as wide as the screen lets it be, drawn at the
+// screen's resolution, and nothing wider than the screen.
+TEST(PageLayout, TextBesideTheCanvasOnALaptopUnderItOnAPhone) {
+    ASSERT_EQ(missingPrerequisite("tarnik"), "");
+    struct Box {
+        double left, top, right, bottom;
+    };
+    const auto box = [](const std::string& report, const std::string& name) {
+        const size_t at = report.find("\"" + name + "\": {");
+        Box b{};
+        if (at == std::string::npos)
+            return b;
+        const auto number = [&](const char* key) {
+            const size_t k = report.find(std::string("\"") + key + "\": ", at);
+            return std::stod(report.substr(k + std::string(key).size() + 4));
+        };
+        if (name == "buffer" || name == "page")
+            return Box{0, 0, number("width"), number("height")};
+        return Box{number("left"), number("top"), number("right"), number("bottom")};
+    };
+    {
+        SCOPED_TRACE("laptop");
+        const PageRun page =
+            runPage(WebDir + "/tarnik.html", {"layout"}, {"--viewport", "1366x650"});
+        ASSERT_EQ(page.status, 0) << page.report << page.diagnostics;
+        const Box canvas = box(page.report, "canvas"), stdoutText = box(page.report, "stdout");
+        EXPECT_EQ(canvas.right - canvas.left, 512) << page.report;
+        EXPECT_GE(stdoutText.left, canvas.right) << page.report;
+        EXPECT_LE(canvas.bottom, 650) << page.report;
+        EXPECT_LE(stdoutText.bottom, 650) << page.report;
+        EXPECT_LE(box(page.report, "page").bottom, 650) << page.report;
+    }
+    {
+        SCOPED_TRACE("phone");
+        const PageRun page =
+            runPage(WebDir + "/tarnik.html", {"layout"}, {"--viewport", "390x700", "--scale", "3"});
+        ASSERT_EQ(page.status, 0) << page.report << page.diagnostics;
+        const Box canvas = box(page.report, "canvas"), stdoutText = box(page.report, "stdout");
+        EXPECT_LE(canvas.right, 390) << page.report;
+        EXPECT_GE(canvas.right - canvas.left, 340) << page.report;
+        EXPECT_GE(stdoutText.top, canvas.bottom) << page.report;
+        EXPECT_NEAR(box(page.report, "buffer").right, 3 * (canvas.right - canvas.left), 1)
+            << page.report;
+        EXPECT_LE(box(page.report, "page").right, 390) << page.report;
+    }
+}
+
+// The starter's page says what is left to write; the full program's does not.
+TEST(PageLayout, StarterPageSaysWhatIsLeftToWrite) {
+    ASSERT_EQ(missingPrerequisite("tarnik_start"), "");
+    std::ifstream starter(WebDir + "/tarnik_start.html"), full(WebDir + "/tarnik.html");
+    std::stringstream starterText, fullText;
+    starterText << starter.rdbuf();
+    fullText << full.rdbuf();
+    EXPECT_NE(starterText.str().find("<p id=\"starter\" >This is the starter"), std::string::npos);
+    EXPECT_NE(fullText.str().find("<p id=\"starter\" hidden>"), std::string::npos);
+}
+
 // Every failure a user can meet ends with the status saying what happened and what to do
 // (and no "Running" after it); the canvas takes no more input.
 struct FailureCase {

@@ -25,12 +25,18 @@
 //   outside-drag:BUTTON:DX:DY the same drag, begun 20 pixels below the canvas instead
 //   lose-context              makes the browser take the canvas's WebGL context away
 //   restore-context           and give it back (WEBGL_lose_context)
-//   shot:FILE.png             the canvas's pixels as PNG
+//   layout                    records in the report's "layout" where the canvas, the status
+//                             and the standard output are (CSS pixels), the drawing
+//                             buffer's size and the page's
+//   shot:FILE.png             the canvas's pixels as PNG (at --scale 2, twice as wide)
 //   page:FILE.png             the whole page as PNG (for the README's picture)
 //
 // Each action waits for the frame it causes: a GLUT redisplay in the browser draws in the
 // next animation frame, so after every input event the driver waits for one animation
 // frame to pass.
+//
+// --viewport WxH gives the browser window's inner size (default 760x600), --scale the
+// screen's device pixel ratio (default 1).
 //
 // Faults the page must explain: --from-file opens it as file://, --without FILE serves no
 // FILE (404), --damaged FILE serves its first half only, --no-webgl2 makes every WebGL 2
@@ -49,7 +55,8 @@ import { readFile } from "node:fs/promises";
 import path from "node:path";
 
 const usage = "usage: node browse.mjs PAGE.html [--timeout SECONDS] [--ready TEXT] " +
-    "[--from-file] [--without FILE] [--damaged FILE] [--no-webgl2] -- ACTION...";
+    "[--from-file] [--without FILE] [--damaged FILE] [--no-webgl2] [--viewport WxH] " +
+    "[--scale RATIO] -- ACTION...";
 const Origin = "http://tarnik.test";
 
 function parseArguments(argv) {
@@ -60,6 +67,7 @@ function parseArguments(argv) {
     let timeout = 60;
     let ready = "";
     const faults = { fromFile: false, without: null, damaged: null, noWebGL2: false };
+    const screen = { width: 760, height: 600, scale: 1 };
     for (let i = 0; i < options.length; ++i) {
         if (options[i] === "--timeout") timeout = Number(options[++i]);
         else if (options[i] === "--ready" && i + 1 < options.length) ready = options[++i];
@@ -67,11 +75,14 @@ function parseArguments(argv) {
         else if (options[i] === "--without" && i + 1 < options.length) faults.without = options[++i];
         else if (options[i] === "--damaged" && i + 1 < options.length) faults.damaged = options[++i];
         else if (options[i] === "--no-webgl2") faults.noWebGL2 = true;
+        else if (options[i] === "--viewport" && /^\d+x\d+$/.test(options[i + 1] || ""))
+            [screen.width, screen.height] = options[++i].split("x").map(Number);
+        else if (options[i] === "--scale") screen.scale = Number(options[++i]);
         else if (!page && !options[i].startsWith("-")) page = options[i];
         else throw new Error(usage);
     }
-    if (!page || !(timeout > 0)) throw new Error(usage);
-    return { page: path.resolve(page), timeout, ready, faults, actions };
+    if (!page || !(timeout > 0) || !(screen.scale > 0)) throw new Error(usage);
+    return { page: path.resolve(page), timeout, ready, faults, screen, actions };
 }
 
 // X key names (as xdrive takes them) to the browser's key names.
@@ -185,6 +196,17 @@ async function runAction(page, canvas, action, report, timeout) {
             }
         }, verb === "lose-context");
         await page.waitForTimeout(500);  // the context events come asynchronously
+    } else if (verb === "layout") {
+        report.layout = await page.evaluate(() => {
+            const box = (id) => {
+                const r = document.getElementById(id).getBoundingClientRect();
+                return { left: r.left, top: r.top, right: r.right, bottom: r.bottom };
+            };
+            const canvas = document.getElementById("canvas");
+            return { canvas: box("canvas"), status: box("status"), stdout: box("stdout"),
+                     buffer: { width: canvas.width, height: canvas.height },
+                     page: { width: document.documentElement.scrollWidth, height: document.documentElement.scrollHeight } };
+        });
     } else if (verb === "page" && rest) {
         await nextFrame(page);
         await page.screenshot({ path: rest, fullPage: true });
@@ -200,7 +222,7 @@ async function runAction(page, canvas, action, report, timeout) {
 }
 
 async function main() {
-    const { page: pagePath, timeout, ready, faults, actions } = parseArguments(process.argv.slice(2));
+    const { page: pagePath, timeout, ready, faults, screen, actions } = parseArguments(process.argv.slice(2));
     const folder = path.dirname(pagePath);
     const report = { stdout: "", stderr: "", status: "", ended: false, errors: [], shots: [], defaults: {}, capsLock: false };
     let failed = false;
@@ -214,7 +236,9 @@ async function main() {
         ],
     });
     try {
-        const context = await browser.newContext({ viewport: { width: 760, height: 600 }, deviceScaleFactor: 1 });
+        const context = await browser.newContext({
+            viewport: { width: screen.width, height: screen.height }, deviceScaleFactor: screen.scale,
+        });
         // Every request is answered from the page's folder; nothing goes to the network.
         await context.route("**/*", async (route) => {
             const url = new URL(route.request().url());
