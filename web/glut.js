@@ -52,6 +52,71 @@
     Browser.mouseY *= GLUT.initWindowHeight / Module.canvas.height;
   };
 
+  // Touch, as the mouse on the desktop: one finger drags as the left button (tumble), two
+  // fingers moved together as the right one (pan), two fingers spread or pinched as the
+  // middle one moved up or down by the change of their distance (zoom). Emscripten's GLUT
+  // would take every touch for the left button, from a listener that cannot keep the
+  // page from scrolling; this one is on the canvas and can.
+  GLUT.touchHandler = () => {};
+  const Left = 0, Middle = 1, Right = 2, Down = 0, Up = 1;  // GLUT's numbers
+  let gesture = null;  // { button, start: the touches' first state, x, y: the pointer }
+  function inProgram(clientX, clientY) {
+    const rect = Module.canvas.getBoundingClientRect();
+    return [(clientX - rect.left) * GLUT.initWindowWidth / rect.width,
+            (clientY - rect.top) * GLUT.initWindowHeight / rect.height];
+  }
+  function fingers(touches) {
+    const points = Array.from(touches, (t) => inProgram(t.clientX, t.clientY));
+    const [a, b] = [points[0], points[1] || points[0]];
+    return { x: (a[0] + b[0]) / 2, y: (a[1] + b[1]) / 2, apart: Math.hypot(a[0] - b[0], a[1] - b[1]) };
+  }
+  function pointer(x, y) {  // whole pixels, as a mouse gives them
+    Browser.mouseX = Math.round(x);
+    Browser.mouseY = Math.round(y);
+  }
+  function press(button, state) {
+    if (GLUT.mouseFunc) getWasmTableEntry(GLUT.mouseFunc)(button, state, Browser.mouseX, Browser.mouseY);
+  }
+  function endGesture() {
+    if (gesture && gesture.button !== null) press(gesture.button, Up);
+    gesture = null;
+  }
+  function onTouch(event) {
+    event.preventDefault();
+    const touches = event.touches;
+    if (event.type === "touchstart" || (gesture && touches.length !== gesture.count)) {
+      endGesture();
+      if (touches.length === 0 || touches.length > 2) return;
+      const start = fingers(touches);
+      gesture = { count: touches.length, start: start, button: null };
+      pointer(start.x, start.y);
+      if (touches.length === 1) {
+        gesture.button = Left;
+        press(Left, Down);
+      }
+      return;
+    }
+    if (!gesture) return;
+    if (event.type === "touchend" || event.type === "touchcancel") {
+      endGesture();
+      return;
+    }
+    const now = fingers(touches);
+    const moved = Math.hypot(now.x - gesture.start.x, now.y - gesture.start.y);
+    const spread = now.apart - gesture.start.apart;
+    if (gesture.button === null) {
+      // Two fingers: a pan or a zoom, whichever their first few pixels of movement are.
+      if (Math.max(moved, Math.abs(spread)) < 4) return;
+      gesture.button = Math.abs(spread) > moved ? Middle : Right;
+      press(gesture.button, Down);
+    }
+    if (gesture.button === Middle) pointer(gesture.start.x, gesture.start.y - spread);
+    else pointer(now.x, now.y);
+    if (GLUT.motionFunc) getWasmTableEntry(GLUT.motionFunc)(Browser.mouseX, Browser.mouseY);
+  }
+  for (const type of ["touchstart", "touchmove", "touchend", "touchcancel"])
+    Module.canvas.addEventListener(type, onTouch, { passive: false });
+
   const createContext = Browser.createContext;
   Browser.createContext = function (...args) {
     const context = createContext.apply(this, args);

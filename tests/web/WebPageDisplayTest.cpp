@@ -469,6 +469,42 @@ TEST(HighDensityScreen, CanvasDrawsAtTheScreensResolutionAndDragsInCssPixels) {
     }
 }
 
+// On a touch screen (Chromium's mobile emulation, real touch events) one finger tumbles as
+// the left button does, two fingers moved together pan as the right one, two fingers
+// spread zoom as the middle one moved up by as much, and the key pad's buttons send their
+// keys: the canvas is the desktop window after the equivalent drags and keys.
+TEST(TouchScreen, FingersAndKeyPadActAsTheMouseAndKeysOnTheDesktop) {
+    ASSERT_EQ(missingPrerequisite("tarnik"), "");
+    struct Case {
+        std::vector<std::string> page, desktop;
+    };
+    const std::vector<Case> cases = {
+        {{"touch-drag:60:-30", "tap:f*3", "tap:ArrowUp*2", "tap:PageUp"},
+         {"drag:left:60:-30", "key:f*3", "key:Up*2", "key:Prior"}},
+        {{"tap:t", "touch-drag:40:10", "touch-pan:40:20", "touch-pinch:30"},
+         {"key:t", "drag:left:40:10", "drag:right:40:20", "drag:middle:0:-30"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.page.front());
+        TempDir dir;
+        std::vector<std::string> desktopActions = c.desktop, pageActions = c.page;
+        desktopActions.push_back("shot:" + dir.path + "/desktop.png");
+        pageActions.push_back("shot:" + dir.path + "/page.png");
+        std::string output;
+        ASSERT_EQ(runDesktop("tarnik", desktopActions, output), 0) << output;
+        const PageRun page =
+            runPage(WebDir + "/tarnik.html", pageActions, {"--touch", "--viewport", "760x900"});
+        ASSERT_EQ(page.status, 0) << page.report << page.diagnostics;
+        // No "Unable to preventDefault inside passive event listener" either.
+        EXPECT_TRUE(noErrors(page.report)) << page.report;
+        const Difference d = compare(Image::readPng(dir.path + "/desktop.png"),
+                                     Image::readPng(dir.path + "/page.png"));
+        std::cout << "touch, " << c.page.back() << ": " << d.shifted
+                  << " pixels beyond a one-pixel shift\n";
+        EXPECT_LE(d.share(), MaxDifferentShare) << d.shifted << " pixels differ";
+    }
+}
+
 // The controls text beside the canvas on a laptop's 1366 x 768 screen (the browser's
 // window 1366 x 650 inside its bars), all of it above the fold; under the canvas on a
 // phone 390 pixels wide, the canvas as wide as the screen lets it be, drawn at the

@@ -25,6 +25,10 @@
 //   outside-drag:BUTTON:DX:DY the same drag, begun 20 pixels below the canvas instead
 //   lose-context              makes the browser take the canvas's WebGL context away
 //   restore-context           and give it back (WEBGL_lose_context)
+//   touch-drag:DX:DY[:STEPS]  one finger on the canvas (needs --touch), from its centre
+//   touch-pan:DX:DY[:STEPS]   two fingers 40 pixels apart about the centre, moved together
+//   touch-pinch:D[:STEPS]     two fingers 40 pixels apart, spread by D pixels more
+//   tap:KEY[*N]               the key pad's button for KEY (f, ArrowUp, PageUp, ...)
 //   layout                    records in the report's "layout" where the canvas, the status
 //                             and the standard output are (CSS pixels), the drawing
 //                             buffer's size and the page's
@@ -36,7 +40,8 @@
 // frame to pass.
 //
 // --viewport WxH gives the browser window's inner size (default 760x600), --scale the
-// screen's device pixel ratio (default 1).
+// screen's device pixel ratio (default 1), --touch makes it a touch screen (Chromium's
+// mobile emulation).
 //
 // Faults the page must explain: --from-file opens it as file://, --without FILE serves no
 // FILE (404), --damaged FILE serves its first half only, --no-webgl2 makes every WebGL 2
@@ -56,7 +61,7 @@ import path from "node:path";
 
 const usage = "usage: node browse.mjs PAGE.html [--timeout SECONDS] [--ready TEXT] " +
     "[--from-file] [--without FILE] [--damaged FILE] [--no-webgl2] [--viewport WxH] " +
-    "[--scale RATIO] -- ACTION...";
+    "[--scale RATIO] [--touch] -- ACTION...";
 const Origin = "http://tarnik.test";
 
 function parseArguments(argv) {
@@ -67,7 +72,7 @@ function parseArguments(argv) {
     let timeout = 60;
     let ready = "";
     const faults = { fromFile: false, without: null, damaged: null, noWebGL2: false };
-    const screen = { width: 760, height: 600, scale: 1 };
+    const screen = { width: 760, height: 600, scale: 1, touch: false };
     for (let i = 0; i < options.length; ++i) {
         if (options[i] === "--timeout") timeout = Number(options[++i]);
         else if (options[i] === "--ready" && i + 1 < options.length) ready = options[++i];
@@ -78,6 +83,7 @@ function parseArguments(argv) {
         else if (options[i] === "--viewport" && /^\d+x\d+$/.test(options[i + 1] || ""))
             [screen.width, screen.height] = options[++i].split("x").map(Number);
         else if (options[i] === "--scale") screen.scale = Number(options[++i]);
+        else if (options[i] === "--touch") screen.touch = true;
         else if (!page && !options[i].startsWith("-")) page = options[i];
         else throw new Error(usage);
     }
@@ -196,6 +202,38 @@ async function runAction(page, canvas, action, report, timeout) {
             }
         }, verb === "lose-context");
         await page.waitForTimeout(500);  // the context events come asynchronously
+    } else if (verb === "touch-drag" || verb === "touch-pan" || verb === "touch-pinch") {
+        // Fingers on the canvas, through real touch events. One finger from the centre by
+        // DX, DY; two fingers 40 pixels apart about the centre, both moved by DX, DY; or
+        // two fingers spread apart by D more (the right one moving), in STEPS steps.
+        const p = rest.split(":").map(Number);
+        const [dx, dy, steps] = verb === "touch-pinch" ? [p[0], 0, p[1] || 10] : [p[0], p[1], p[2] || 10];
+        if (![dx, dy, steps].every(Number.isFinite)) throw new Error(`${verb} needs numbers`);
+        const box = await canvas.boundingBox();
+        const cx = box.x + Math.floor(box.width / 2), cy = box.y + Math.floor(box.height / 2);
+        const at = (i) => {
+            const mx = lround(dx * i / steps), my = lround(dy * i / steps);
+            if (verb === "touch-drag") return [{ x: cx + mx, y: cy + my, id: 0 }];
+            if (verb === "touch-pan") return [{ x: cx - 20 + mx, y: cy + my, id: 0 }, { x: cx + 20 + mx, y: cy + my, id: 1 }];
+            return [{ x: cx - 20, y: cy, id: 0 }, { x: cx + 20 + mx, y: cy, id: 1 }];
+        };
+        const cdp = await page.context().newCDPSession(page);
+        await cdp.send("Input.dispatchTouchEvent", { type: "touchStart", touchPoints: at(0) });
+        await nextFrame(page);
+        for (let i = 1; i <= steps; ++i) {
+            await cdp.send("Input.dispatchTouchEvent", { type: "touchMove", touchPoints: at(i) });
+            await nextFrame(page);
+        }
+        await cdp.send("Input.dispatchTouchEvent", { type: "touchEnd", touchPoints: [] });
+        await nextFrame(page);
+        await cdp.detach();
+    } else if (verb === "tap" && rest) {
+        // A button of the page's key pad, by the key it sends (f, ArrowUp, PageUp, ...).
+        const [key, count] = rest.split("*");
+        for (let i = 0; i < (count === undefined ? 1 : Number(count)); ++i) {
+            await page.locator(`#keypad button[data-key="${key}"]`).tap();
+            await nextFrame(page);
+        }
     } else if (verb === "layout") {
         report.layout = await page.evaluate(() => {
             const box = (id) => {
@@ -238,6 +276,7 @@ async function main() {
     try {
         const context = await browser.newContext({
             viewport: { width: screen.width, height: screen.height }, deviceScaleFactor: screen.scale,
+            isMobile: screen.touch, hasTouch: screen.touch,
         });
         // Every request is answered from the page's folder; nothing goes to the network.
         await context.route("**/*", async (route) => {
