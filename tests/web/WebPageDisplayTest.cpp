@@ -505,6 +505,36 @@ TEST(TouchScreen, FingersAndKeyPadActAsTheMouseAndKeysOnTheDesktop) {
     }
 }
 
+// The one-file page (single-file/, built with -DTARNIK_SINGLE_FILE=ON) alone in a folder
+// runs served and opened straight from disk, and draws what the desktop window draws.
+TEST(SingleFilePage, RunsAloneFromAServerAndFromDisk) {
+    const std::string single = WebDir + "/single-file/tarnik.html";
+    if (!fs::exists(single))
+        GTEST_SKIP() << single << " is missing: the browser build was not configured with "
+                     << "-DTARNIK_SINGLE_FILE=ON";
+    TempDir dir;
+    fs::create_directories(dir.path + "/alone");
+    fs::copy_file(single, dir.path + "/alone/tarnik.html");
+    const std::vector<std::string> input = {"key:f*12", "drag:left:60:-30"};
+    std::vector<std::string> actions = input;
+    actions.push_back("shot:" + dir.path + "/desktop.png");
+    std::string output;
+    ASSERT_EQ(runDesktop("tarnik", actions, output), 0) << output;
+    const Image desktop = Image::readPng(dir.path + "/desktop.png");
+    for (const bool fromDisk : {false, true}) {
+        SCOPED_TRACE(fromDisk ? "from disk" : "served");
+        actions.back() = "shot:" + dir.path + "/page.png";
+        const PageRun page = runPage(
+            dir.path + "/alone/tarnik.html", actions,
+            fromDisk ? std::vector<std::string>{"--from-file"} : std::vector<std::string>{});
+        ASSERT_EQ(page.status, 0) << page.report << page.diagnostics;
+        EXPECT_TRUE(noErrors(page.report)) << page.report;
+        EXPECT_EQ(field(page.report, "stdout"), controlsText());
+        const Difference d = compare(desktop, Image::readPng(dir.path + "/page.png"));
+        EXPECT_LE(d.share(), MaxDifferentShare) << d.shifted << " pixels differ";
+    }
+}
+
 // The controls text beside the canvas on a laptop's 1366 x 768 screen (the browser's
 // window 1366 x 650 inside its bars), all of it above the fold; under the canvas on a
 // phone 390 pixels wide, the canvas as wide as the screen lets it be, drawn at the
