@@ -636,13 +636,12 @@ const std::vector<FailureCase> FailureCases = {
      {},
      "The program could not be loaded: tarnik.js is missing",
      "Publish this page"},
-    // A damaged bundle gives the program shader files it cannot compile: it says so on
-    // standard error and ends.
+    // Cut short, the bundle would hand the program broken shader files: it does not start.
     {"DamagedData",
      {"--damaged", "tarnik.data"},
      {},
-     "The program has ended (exit status 1)",
-     "Reload the page"},
+     "The program could not be loaded: tarnik.data is damaged",
+     "all from the same build, and reload the page"},
     {"ContextLost",
      {},
      {"key:f", "lose-context", "key:f"},
