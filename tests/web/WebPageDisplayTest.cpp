@@ -355,7 +355,7 @@ TEST(PageKeys, BrowserKeepsItsOwnKeysAndThePageNeverScrolls) {
 class Page : public testing::TestWithParam<const char*> {};
 
 // It loads without a script error, shows the controls text exactly, nothing on standard
-// error, and draws.
+// error, makes one WebGL context, and draws.
 TEST_P(Page, LoadsShowsTheControlsTextAndDraws) {
     ASSERT_EQ(missingPrerequisite(GetParam()), "");
     TempDir dir;
@@ -366,6 +366,8 @@ TEST_P(Page, LoadsShowsTheControlsTextAndDraws) {
     EXPECT_EQ(field(page.report, "stdout"), controlsText());
     EXPECT_EQ(field(page.report, "stderr"), "");
     EXPECT_FALSE(ended(page.report)) << page.report;
+    // The program's own context is the only one: the page's WebGL 2 check makes none.
+    EXPECT_NE(page.report.find("\"webglContexts\": 1\n"), std::string::npos) << page.report;
 
     // The grey clear colour in the corner, and the scene over a good part of the canvas.
     const Image canvas = Image::readPng(dir.path + "/start.png");

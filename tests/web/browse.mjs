@@ -53,7 +53,8 @@
 //     "ended": whether the page says the program ended, "errors": script errors and
 //     console errors, "shots": the PNG files written, "defaults": see default:,
 //     "capsLock": whether Caps Lock was left on, "readyMs": the milliseconds from the
-//     page's request to the first frame after the program was set up }
+//     page's request to the first frame after the program was set up, "webglContexts":
+//     how many WebGL contexts the page made }
 // Exits with 0 when every action worked, 1 otherwise (the report is written anyway).
 import { chromium } from "playwright-core";
 import { readFile } from "node:fs/promises";
@@ -303,6 +304,20 @@ async function main() {
                 };
             });
         }
+        // Every WebGL context the page makes is counted: the program's own is the only one.
+        await context.addInitScript(() => {
+            const getContext = HTMLCanvasElement.prototype.getContext;
+            const made = new WeakSet();
+            window.webglContexts = 0;
+            HTMLCanvasElement.prototype.getContext = function (type, ...rest) {
+                const result = getContext.call(this, type, ...rest);
+                if (result && /^(webgl|webgl2|experimental-webgl)$/.test(type) && !made.has(result)) {
+                    made.add(result);
+                    ++window.webglContexts;
+                }
+                return result;
+            };
+        });
         const page = await context.newPage();
         page.on("pageerror", (error) => report.errors.push("script error: " + error.message));
         page.on("console", (message) => {
@@ -334,6 +349,7 @@ async function main() {
             stderr: document.getElementById("stderr").textContent,
             status: document.getElementById("status").textContent,
             ended: document.getElementById("status").classList.contains("ended"),
+            webglContexts: window.webglContexts,
         })));
     } catch (error) {
         report.errors.push(error.message);
