@@ -1,17 +1,19 @@
 // glut.js: what the page changes in Emscripten's GLUT, appended to each program's script
-// (--post-js), so that it is in place before the program's main calls GLUT.
+// (--post-js), so that it is in place before the program's main calls GLUT. In order: the
+// drawing buffer at the screen's resolution, touch, the program's own WebGL 2 context,
+// and the keys.
 //
 // The program's own context: when glutCreateWindow gets no WebGL 2 context (a browser
 // with WebGL 2 turned off, or a graphics driver it will not use), the page's noWebGL2
 // hook says so and stops the program there. The page asks nothing of the browser before,
 // so the program's context is the only one made.
 //
-// The keys of the page as the desktop program gets them from freeglut on X. This replaces
-// the key-down handler of Emscripten's GLUT before the program's glutInit installs it. That handler reads the
-// physical key (keyCode) and the Shift key alone: it hands the program 'f' with Caps Lock
-// on, drops every key pressed with Alt or Ctrl, and keeps the browser's own keys (F5, F11,
-// Tab, Backspace) from the browser. On the desktop the program gets the character X makes
-// of the key, and so it does here:
+// The keys of the page as the desktop program gets them from freeglut on X. Emscripten's
+// GLUT reads the physical key (keyCode) and the Shift key alone: it would hand the program
+// 'f' with Caps Lock on, drop every key pressed with Alt or Ctrl, and keep the browser's
+// own keys (F5, F11, Tab, Backspace) from the browser. Its key-down handler is replaced
+// before the program's glutInit installs it. On the desktop the program gets the character
+// X makes of the key, and so it does here:
 //
 //   - the character the key types, with Shift and Caps Lock (and the keyboard layout)
 //     applied: event.key, which the browser has made just as X does;
