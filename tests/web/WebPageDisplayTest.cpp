@@ -65,9 +65,13 @@ struct PageRun {
 
 // Opens the page in headless Chromium and performs the actions (xdrive's syntax) once the
 // program has printed its controls' last line.
-PageRun runPage(const std::string& page, const std::vector<std::string>& actions) {
+// `options` are browse.mjs's faults to give the page (--without FILE and the like).
+PageRun runPage(const std::string& page, const std::vector<std::string>& actions,
+                const std::vector<std::string>& options = {}) {
     const std::string ready = ControlsLines[std::size(ControlsLines) - 1];
-    std::vector<std::string> argv = {Node, Driver, page, "--timeout", "60", "--ready", ready, "--"};
+    std::vector<std::string> argv = {Node, Driver, page, "--timeout", "60", "--ready", ready};
+    argv.insert(argv.end(), options.begin(), options.end());
+    argv.push_back("--");
     argv.insert(argv.end(), actions.begin(), actions.end());
     Process p(argv);
     PageRun run;
@@ -209,22 +213,24 @@ void PrintTo(const PictureParam& param, std::ostream* out) {
 
 class SameInputSamePicture : public testing::TestWithParam<PictureParam> {};
 
-TEST_P(SameInputSamePicture, PageCanvasMatchesDesktopWindow) {
-    const PictureParam& param = GetParam();
-    const std::string missing = missingPrerequisite(param.program);
+// Gives the desktop program `desktopActions` and the page `pageActions` and compares the
+// window's picture with the canvas's.
+void expectSamePicture(const std::string& program, const std::string& name,
+                       std::vector<std::string> desktopActions,
+                       std::vector<std::string> pageActions) {
+    const std::string missing = missingPrerequisite(program);
     ASSERT_EQ(missing, "");
 
     TempDir dir;
     const std::string desktopPng = dir.path + "/desktop.png";
     const std::string pagePng = dir.path + "/page.png";
 
-    std::vector<std::string> actions = param.input.actions;
-    actions.push_back("shot:" + desktopPng);
+    desktopActions.push_back("shot:" + desktopPng);
     std::string output;
-    ASSERT_EQ(runDesktop(param.program, actions, output), 0) << output;
+    ASSERT_EQ(runDesktop(program, desktopActions, output), 0) << output;
 
-    actions.back() = "shot:" + pagePng;
-    const PageRun page = runPage(WebDir + "/" + param.program + ".html", actions);
+    pageActions.push_back("shot:" + pagePng);
+    const PageRun page = runPage(WebDir + "/" + program + ".html", pageActions);
     ASSERT_EQ(page.status, 0) << page.report << page.diagnostics;
     EXPECT_TRUE(noErrors(page.report)) << page.report;
 
@@ -236,15 +242,14 @@ TEST_P(SameInputSamePicture, PageCanvasMatchesDesktopWindow) {
     ASSERT_EQ(canvas.height, 512);
 
     const Difference d = compare(desktop, canvas);
-    std::cout << param.program << " " << param.input.name << ": " << d.plain
-              << " pixels differ by more than " << ChannelTolerance << ", " << d.shifted
-              << " of them (" << d.share() * 100 << " %) beyond a one-pixel shift\n";
-    RecordProperty("different_pixels", d.plain);
-    RecordProperty("different_pixels_beyond_shift", d.shifted);
+    std::cout << program << " " << name << ": " << d.plain << " pixels differ by more than "
+              << ChannelTolerance << ", " << d.shifted << " of them (" << d.share() * 100
+              << " %) beyond a one-pixel shift\n";
+    testing::Test::RecordProperty("different_pixels", d.plain);
+    testing::Test::RecordProperty("different_pixels_beyond_shift", d.shifted);
     if (d.share() > MaxDifferentShare) {
         const std::string keep =
-            (fs::temp_directory_path() /
-             (std::string("tarnik-web-") + param.program + "-" + param.input.name))
+            (fs::temp_directory_path() / (std::string("tarnik-web-") + program + "-" + name))
                 .string();
         fs::create_directories(keep);
         fs::copy_file(desktopPng, keep + "/desktop.png", fs::copy_options::overwrite_existing);
@@ -253,6 +258,11 @@ TEST_P(SameInputSamePicture, PageCanvasMatchesDesktopWindow) {
                       << ChannelTolerance << " from their neighbourhood; at most "
                       << MaxDifferentShare * 100 << " % may. Both pictures are in " << keep;
     }
+}
+
+TEST_P(SameInputSamePicture, PageCanvasMatchesDesktopWindow) {
+    const PictureParam& param = GetParam();
+    expectSamePicture(param.program, param.input.name, param.input.actions, param.input.actions);
 }
 
 std::vector<PictureParam> pictureParams() {
@@ -269,12 +279,83 @@ INSTANTIATE_TEST_SUITE_P(BothPrograms, SameInputSamePicture, testing::ValuesIn(p
                          });
 
 // ---------------------------------------------------------------------------------------
+// Keys with Caps Lock, Alt and Ctrl reach the page's program as freeglut hands them to the
+// desktop's: with Caps Lock on, f is F, which does nothing; Alt+f is f; Ctrl+f and Ctrl+t
+// are the control characters 6 and 20, which do nothing but draw. xdrive cannot hold a
+// modifier (and Caps Lock alone draws no frame, which it waits for), so the desktop gets
+// the keys that have the same effect there, as measured on the desktop window once: Caps
+// Lock + f*12 and Ctrl+f*12, Ctrl+t leave the picture of the start, Alt+f*12 gives the
+// picture of f*12.
+// ---------------------------------------------------------------------------------------
+struct ModifiedKeysCase {
+    const char* name;
+    std::vector<std::string> pageActions;
+    std::vector<std::string> desktopActions;  // the same effect on the desktop
+};
+
+const std::vector<ModifiedKeysCase> ModifiedKeysCases = {
+    {"CapsLock", {"key:Caps_Lock", "key:f*12", "key:Caps_Lock", "key:f*3"}, {"key:f*3"}},
+    {"Alt", {"key:Alt_L+f*12", "key:Alt_L+b*2"}, {"key:f*12", "key:b*2"}},
+    // Ctrl+t leaves the tumble point where it was: the drag shows it.
+    {"Control",
+     {"key:f*3", "key:Control_L+f*4", "key:Control_L+t", "key:Control_L+b", "drag:left:60:-30"},
+     {"key:f*3", "drag:left:60:-30"}},
+};
+
+void PrintTo(const ModifiedKeysCase& param, std::ostream* out) {
+    *out << param.name << ":";
+    for (const std::string& action : param.pageActions)
+        *out << " " << action;
+}
+
+class ModifiedKeys : public testing::TestWithParam<ModifiedKeysCase> {};
+
+TEST_P(ModifiedKeys, ReachTheProgramAsOnTheDesktop) {
+    const ModifiedKeysCase& param = GetParam();
+    expectSamePicture("tarnik", param.name, param.desktopActions, param.pageActions);
+}
+
+INSTANTIATE_TEST_SUITE_P(Tarnik, ModifiedKeys, testing::ValuesIn(ModifiedKeysCases),
+                         [](const testing::TestParamInfo<ModifiedKeysCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+// The browser keeps its own keys, those the program does nothing with (reload, full
+// screen, the focus, Ctrl and Cmd combinations), while the keys that would scroll the
+// page under the program, or start a search of it, do not reach the browser.
+TEST(PageKeys, BrowserKeepsItsOwnKeysAndThePageNeverScrolls) {
+    ASSERT_EQ(missingPrerequisite("tarnik"), "");
+    const std::vector<std::pair<const char*, bool>> keys = {
+        // the key, whether the browser's own action is left alone
+        {"F5", true},          {"F11", true},
+        {"Tab", true},         {"BackSpace", true},
+        {"Control_L+r", true}, {"Control_L+f", true},
+        {"Super_L+r", true},   {"Up", false},
+        {"Down", false},       {"Prior", false},
+        {"Next", false},       {"Home", false},
+        {"End", false},        {"Control_L+End", false},
+        {"f", false},          {"Alt_L+f", false},
+    };
+    std::vector<std::string> actions;
+    for (const auto& key : keys)
+        actions.push_back(std::string("default:") + key.first);
+    const PageRun page = runPage(WebDir + "/tarnik.html", actions);
+    ASSERT_EQ(page.status, 0) << page.report << page.diagnostics;
+    EXPECT_TRUE(noErrors(page.report)) << page.report;
+    for (const auto& key : keys) {
+        const std::string entry =
+            std::string("\"") + key.first + "\": " + (key.second ? "true" : "false");
+        EXPECT_NE(page.report.find(entry), std::string::npos) << entry << "\n" << page.report;
+    }
+}
+
+// ---------------------------------------------------------------------------------------
 // The page itself.
 // ---------------------------------------------------------------------------------------
 class Page : public testing::TestWithParam<const char*> {};
 
 // It loads without a script error, shows the controls text exactly, nothing on standard
-// error, and draws.
+// error, makes one WebGL context, and draws.
 TEST_P(Page, LoadsShowsTheControlsTextAndDraws) {
     ASSERT_EQ(missingPrerequisite(GetParam()), "");
     TempDir dir;
@@ -285,6 +366,8 @@ TEST_P(Page, LoadsShowsTheControlsTextAndDraws) {
     EXPECT_EQ(field(page.report, "stdout"), controlsText());
     EXPECT_EQ(field(page.report, "stderr"), "");
     EXPECT_FALSE(ended(page.report)) << page.report;
+    // The program's own context is the only one: the page's WebGL 2 check makes none.
+    EXPECT_NE(page.report.find("\"webglContexts\": 1\n"), std::string::npos) << page.report;
 
     // The grey clear colour in the corner, and the scene over a good part of the canvas.
     const Image canvas = Image::readPng(dir.path + "/start.png");
@@ -335,6 +418,263 @@ TEST_P(Page, DragsBegunOutsideTheCanvasMoveNothing) {
 INSTANTIATE_TEST_SUITE_P(BothPrograms, Page, testing::Values("tarnik", "tarnik_start"),
                          [](const testing::TestParamInfo<const char*>& info) {
                              return std::string(info.param);
+                         });
+
+// `image` enlarged `factor` times: each pixel a factor x factor block.
+Image enlarged(const Image& image, int factor) {
+    Image out(image.width * factor, image.height * factor);
+    for (int y = 0; y < out.height; ++y)
+        for (int x = 0; x < out.width; ++x)
+            out.set(x, y, image.at(x / factor, y / factor));
+    return out;
+}
+
+// At device pixel ratio 2 the drawing buffer has the screen's pixels (a 1024 x 1024 canvas
+// picture, not 512 x 512 stretched), and it is the desktop window's picture after the same
+// input, enlarged twice: keys, and drags of N CSS pixels acting as N window pixels. The
+// pictures are compared at the screen's resolution, as the others are at the window's:
+// WebGL draws a line one screen pixel wide, so an outline is half as wide as the window's
+// (and a picture scaled down to CSS pixels would show it at half strength), but it lies
+// within the enlarged window's line.
+TEST(HighDensityScreen, CanvasDrawsAtTheScreensResolutionAndDragsInCssPixels) {
+    ASSERT_EQ(missingPrerequisite("tarnik"), "");
+    const std::vector<std::vector<std::string>> inputs = {
+        {"key:f*12", "key:Up*5"},
+        {"key:t", "drag:left:60:-30", "drag:right:40:20", "drag:middle:30:10"},
+    };
+    for (const std::vector<std::string>& input : inputs) {
+        TempDir dir;
+        std::vector<std::string> actions = input;
+        actions.push_back("shot:" + dir.path + "/desktop.png");
+        std::string output;
+        ASSERT_EQ(runDesktop("tarnik", actions, output), 0) << output;
+        actions.back() = "shot:" + dir.path + "/page.png";
+        const PageRun page = runPage(WebDir + "/tarnik.html", actions, {"--scale", "2"});
+        ASSERT_EQ(page.status, 0) << page.report << page.diagnostics;
+        EXPECT_TRUE(noErrors(page.report)) << page.report;
+        const Image sharp = Image::readPng(dir.path + "/page.png");
+        ASSERT_EQ(sharp.width, 1024);
+        ASSERT_EQ(sharp.height, 1024);
+        const Image desktop = enlarged(Image::readPng(dir.path + "/desktop.png"), 2);
+        const Difference d = compare(desktop, sharp);
+        const double share = d.shifted / double(1024 * 1024);
+        std::cout << "device pixel ratio 2, " << input.back() << ": " << d.shifted
+                  << " pixels beyond a one-pixel shift\n";
+        if (share > MaxDifferentShare) {
+            const fs::path keep = fs::temp_directory_path() / "tarnik-web-high-density";
+            fs::create_directories(keep);
+            desktop.writePng((keep / "desktop-enlarged.png").string());
+            sharp.writePng((keep / "page.png").string());
+            ADD_FAILURE() << d.shifted << " pixels (" << share * 100
+                          << " %) differ; both pictures are in " << keep.string();
+        }
+    }
+}
+
+// On a touch screen (Chromium's mobile emulation, real touch events) one finger tumbles as
+// the left button does, two fingers moved together pan as the right one, two fingers
+// spread zoom as the middle one moved up by as much, and the key pad's buttons send their
+// keys: the canvas is the desktop window after the equivalent drags and keys.
+TEST(TouchScreen, FingersAndKeyPadActAsTheMouseAndKeysOnTheDesktop) {
+    ASSERT_EQ(missingPrerequisite("tarnik"), "");
+    struct Case {
+        std::vector<std::string> page, desktop;
+    };
+    const std::vector<Case> cases = {
+        {{"touch-drag:60:-30", "tap:f*3", "tap:ArrowUp*2", "tap:PageUp"},
+         {"drag:left:60:-30", "key:f*3", "key:Up*2", "key:Prior"}},
+        {{"tap:t", "touch-drag:40:10", "touch-pan:40:20", "touch-pinch:30"},
+         {"key:t", "drag:left:40:10", "drag:right:40:20", "drag:middle:0:-30"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.page.front());
+        TempDir dir;
+        std::vector<std::string> desktopActions = c.desktop, pageActions = c.page;
+        desktopActions.push_back("shot:" + dir.path + "/desktop.png");
+        pageActions.push_back("shot:" + dir.path + "/page.png");
+        std::string output;
+        ASSERT_EQ(runDesktop("tarnik", desktopActions, output), 0) << output;
+        const PageRun page =
+            runPage(WebDir + "/tarnik.html", pageActions, {"--touch", "--viewport", "760x900"});
+        ASSERT_EQ(page.status, 0) << page.report << page.diagnostics;
+        // No "Unable to preventDefault inside passive event listener" either.
+        EXPECT_TRUE(noErrors(page.report)) << page.report;
+        const Difference d = compare(Image::readPng(dir.path + "/desktop.png"),
+                                     Image::readPng(dir.path + "/page.png"));
+        std::cout << "touch, " << c.page.back() << ": " << d.shifted
+                  << " pixels beyond a one-pixel shift\n";
+        EXPECT_LE(d.share(), MaxDifferentShare) << d.shifted << " pixels differ";
+    }
+}
+
+// The one-file page (single-file/, built with -DTARNIK_SINGLE_FILE=ON) alone in a folder
+// runs served and opened straight from disk, and draws what the desktop window draws.
+TEST(SingleFilePage, RunsAloneFromAServerAndFromDisk) {
+    const std::string single = WebDir + "/single-file/tarnik.html";
+    if (!fs::exists(single))
+        GTEST_SKIP() << single << " is missing: the browser build was not configured with "
+                     << "-DTARNIK_SINGLE_FILE=ON";
+    TempDir dir;
+    fs::create_directories(dir.path + "/alone");
+    fs::copy_file(single, dir.path + "/alone/tarnik.html");
+    const std::vector<std::string> input = {"key:f*12", "drag:left:60:-30"};
+    std::vector<std::string> actions = input;
+    actions.push_back("shot:" + dir.path + "/desktop.png");
+    std::string output;
+    ASSERT_EQ(runDesktop("tarnik", actions, output), 0) << output;
+    const Image desktop = Image::readPng(dir.path + "/desktop.png");
+    for (const bool fromDisk : {false, true}) {
+        SCOPED_TRACE(fromDisk ? "from disk" : "served");
+        actions.back() = "shot:" + dir.path + "/page.png";
+        const PageRun page = runPage(
+            dir.path + "/alone/tarnik.html", actions,
+            fromDisk ? std::vector<std::string>{"--from-file"} : std::vector<std::string>{});
+        ASSERT_EQ(page.status, 0) << page.report << page.diagnostics;
+        EXPECT_TRUE(noErrors(page.report)) << page.report;
+        EXPECT_EQ(field(page.report, "stdout"), controlsText());
+        const Difference d = compare(desktop, Image::readPng(dir.path + "/page.png"));
+        EXPECT_LE(d.share(), MaxDifferentShare) << d.shifted << " pixels differ";
+    }
+}
+
+// The controls text beside the canvas on a laptop's 1366 x 768 screen (the browser's
+// window 1366 x 650 inside its bars), all of it above the fold; under the canvas on a
+// phone 390 pixels wide, the canvas as wide as the screen lets it be, drawn at the
+// screen's resolution, and nothing wider than the screen.
+TEST(PageLayout, TextBesideTheCanvasOnALaptopUnderItOnAPhone) {
+    ASSERT_EQ(missingPrerequisite("tarnik"), "");
+    struct Box {
+        double left, top, right, bottom;
+    };
+    const auto box = [](const std::string& report, const std::string& name) {
+        const size_t at = report.find("\"" + name + "\": {");
+        Box b{};
+        if (at == std::string::npos)
+            return b;
+        const auto number = [&](const char* key) {
+            const size_t k = report.find(std::string("\"") + key + "\": ", at);
+            return std::stod(report.substr(k + std::string(key).size() + 4));
+        };
+        if (name == "buffer" || name == "page")
+            return Box{0, 0, number("width"), number("height")};
+        return Box{number("left"), number("top"), number("right"), number("bottom")};
+    };
+    {
+        SCOPED_TRACE("laptop");
+        const PageRun page =
+            runPage(WebDir + "/tarnik.html", {"layout"}, {"--viewport", "1366x650"});
+        ASSERT_EQ(page.status, 0) << page.report << page.diagnostics;
+        const Box canvas = box(page.report, "canvas"), stdoutText = box(page.report, "stdout");
+        EXPECT_EQ(canvas.right - canvas.left, 512) << page.report;
+        EXPECT_GE(stdoutText.left, canvas.right) << page.report;
+        EXPECT_LE(canvas.bottom, 650) << page.report;
+        EXPECT_LE(stdoutText.bottom, 650) << page.report;
+        EXPECT_LE(box(page.report, "page").bottom, 650) << page.report;
+    }
+    {
+        SCOPED_TRACE("phone");
+        const PageRun page =
+            runPage(WebDir + "/tarnik.html", {"layout"}, {"--viewport", "390x700", "--scale", "3"});
+        ASSERT_EQ(page.status, 0) << page.report << page.diagnostics;
+        const Box canvas = box(page.report, "canvas"), stdoutText = box(page.report, "stdout");
+        EXPECT_LE(canvas.right, 390) << page.report;
+        EXPECT_GE(canvas.right - canvas.left, 340) << page.report;
+        EXPECT_GE(stdoutText.top, canvas.bottom) << page.report;
+        EXPECT_NEAR(box(page.report, "buffer").right, 3 * (canvas.right - canvas.left), 1)
+            << page.report;
+        EXPECT_LE(box(page.report, "page").right, 390) << page.report;
+    }
+}
+
+// The starter's page says what is left to write; the full program's does not.
+TEST(PageLayout, StarterPageSaysWhatIsLeftToWrite) {
+    ASSERT_EQ(missingPrerequisite("tarnik_start"), "");
+    std::ifstream starter(WebDir + "/tarnik_start.html"), full(WebDir + "/tarnik.html");
+    std::stringstream starterText, fullText;
+    starterText << starter.rdbuf();
+    fullText << full.rdbuf();
+    EXPECT_NE(starterText.str().find("<p id=\"starter\" >This is the starter"), std::string::npos);
+    EXPECT_NE(fullText.str().find("<p id=\"starter\" hidden>"), std::string::npos);
+}
+
+// Every failure a user can meet ends with the status saying what happened and what to do
+// (and no "Running" after it); the canvas takes no more input.
+struct FailureCase {
+    const char* name;
+    std::vector<std::string> options;  // browse.mjs's fault
+    std::vector<std::string> actions;
+    const char* status;  // the start of what the status says
+    const char* advice;  // and what it tells the user to do
+};
+
+const std::vector<FailureCase> FailureCases = {
+    {"OpenedAsFile",
+     {"--from-file"},
+     {},
+     "This page was opened as a file",
+     "Serve its folder with scripts/web"},
+    {"NoWebGL2",
+     {"--no-webgl2"},
+     {},
+     "This browser offers no WebGL 2",
+     "turn on hardware acceleration"},
+    {"MissingWasm",
+     {"--without", "tarnik.wasm"},
+     {},
+     "The program could not be loaded: tarnik.wasm is missing or damaged",
+     "Publish this page with tarnik.js, tarnik.wasm and tarnik.data beside it"},
+    {"DamagedWasm",
+     {"--damaged", "tarnik.wasm"},
+     {},
+     "The program could not be loaded: tarnik.wasm is missing or damaged",
+     "all from the same build, and reload the page"},
+    {"MissingData",
+     {"--without", "tarnik.data"},
+     {},
+     "The program could not be loaded: tarnik.data is missing or damaged",
+     "Publish this page"},
+    {"MissingScript",
+     {"--without", "tarnik.js"},
+     {},
+     "The program could not be loaded: tarnik.js is missing",
+     "Publish this page"},
+    // Cut short, the bundle would hand the program broken shader files: it does not start.
+    {"DamagedData",
+     {"--damaged", "tarnik.data"},
+     {},
+     "The program could not be loaded: tarnik.data is damaged",
+     "all from the same build, and reload the page"},
+    {"ContextLost",
+     {},
+     {"key:f", "lose-context", "key:f"},
+     "The browser took the graphics (WebGL) context away",
+     "Reload the page"},
+    {"ContextRestored",
+     {},
+     {"lose-context", "restore-context", "key:f"},
+     "The browser gave the graphics (WebGL) context back",
+     "Reload the page"},
+};
+
+void PrintTo(const FailureCase& param, std::ostream* out) { *out << param.name; }
+
+class PageFailure : public testing::TestWithParam<FailureCase> {};
+
+TEST_P(PageFailure, SaysWhatHappenedAndWhatToDo) {
+    const FailureCase& param = GetParam();
+    ASSERT_EQ(missingPrerequisite("tarnik"), "");
+    const PageRun page = runPage(WebDir + "/tarnik.html", param.actions, param.options);
+    ASSERT_EQ(page.status, 0) << page.report << page.diagnostics;
+    EXPECT_TRUE(ended(page.report)) << page.report;
+    const std::string status = field(page.report, "status");
+    EXPECT_EQ(status.rfind(param.status, 0), 0u) << status;
+    EXPECT_NE(status.find(param.advice), std::string::npos) << status;
+    EXPECT_EQ(status.find("Running"), std::string::npos) << status;
+}
+
+INSTANTIATE_TEST_SUITE_P(Tarnik, PageFailure, testing::ValuesIn(FailureCases),
+                         [](const testing::TestParamInfo<FailureCase>& info) {
+                             return std::string(info.param.name);
                          });
 
 // A page whose fragment shader does not compile shows the shader loader's message (the
