@@ -131,7 +131,8 @@ std::string missingPrerequisite(const std::string& program) {
         return WebDir + "/" + program +
                ".html is missing: build the pages with scripts/web --build";
     if (!fs::exists(fs::path(Driver).parent_path() / "node_modules" / "playwright-core"))
-        return "playwright-core is not installed in tests/web: run scripts/web --build";
+        return "playwright-core is not installed in tests/web: run scripts/test, or npm ci "
+               "--prefix tests/web";
     return "";
 }
 
@@ -513,7 +514,7 @@ TEST(SingleFilePage, RunsAloneFromAServerAndFromDisk) {
     const std::string single = WebDir + "/single-file/tarnik.html";
     if (!fs::exists(single))
         GTEST_SKIP() << single << " is missing: the browser build was not configured with "
-                     << "-DTARNIK_SINGLE_FILE=ON";
+                     << "-DTARNIK_SINGLE_FILE=ON (scripts/web --single-file)";
     TempDir dir;
     fs::create_directories(dir.path + "/alone");
     fs::copy_file(single, dir.path + "/alone/tarnik.html");
