@@ -182,3 +182,18 @@ bool ProbeStart::parse(const std::string& text, ProbeStart& start) {
     start = s;
     return true;
 }
+
+bool probeFrames(const std::string& text, std::vector<CameraState>& states, std::string& bad) {
+    size_t start = 0;
+    for (size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) {
+        const std::string line = text.substr(start, end - start);
+        ProbeReport report;
+        if (!ProbeReport::parse(line, report)) {
+            bad = "not a report of the probe: " + line;
+            return false;
+        }
+        if (report.kind == ProbeReport::Frame)
+            states.push_back(report.state);
+    }
+    return true;
+}

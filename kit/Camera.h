@@ -96,6 +96,10 @@ struct ProbeReport {
     static bool parse(const std::string& line, ProbeReport& report);
 };
 
+// The frames of a whole report file's text, in order: the state of each Frame report.
+// False, with the line in `bad`, if a line is not a report of the probe.
+bool probeFrames(const std::string& text, std::vector<CameraState>& states, std::string& bad);
+
 // A start for TARNIK_PROBE_START, part by part.
 struct ProbeStart {
     bool haveEye = false;

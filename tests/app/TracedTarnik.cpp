@@ -6,6 +6,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <stdexcept>
 #include <unistd.h>
@@ -28,12 +30,17 @@ const char* const PrimitiveOrder[] = {"cylinder", "wire cylinder", "cube",    "w
 TracedTarnik::TracedTarnik(TarnikOptions options, const std::string& program)
     : path_(newTracePath()) {
     options.wrapper = {"apitrace", "trace", "--output", path_};
+    // A probe build (tarnik_probe) reports each frame's camera and view to this file; the
+    // probe appends to it, so it is made empty first. Other programs leave it empty.
+    std::ofstream(reportPath()).close();
+    options.env.emplace_back(ProbeReportVariable, reportPath());
     try {
         app_ = std::make_unique<TarnikApp>(program, options);
         waitForFirstPicture(*app_);
     } catch (...) {
         app_.reset();
         std::remove(path_.c_str());  // no destructor runs for a half-built object
+        std::remove(reportPath().c_str());
         throw;
     }
     startFrames_ = app_->frames();
@@ -42,6 +49,7 @@ TracedTarnik::TracedTarnik(TarnikOptions options, const std::string& program)
 TracedTarnik::~TracedTarnik() {
     app_.reset();
     std::remove(path_.c_str());
+    std::remove(reportPath().c_str());
 }
 
 int TracedTarnik::mark() { return app_->frames() - startFrames_; }
@@ -115,7 +123,9 @@ mat4 TracedTarnik::view(int mark) const {
         throw std::logic_error("TracedTarnik: call finish() before reading views");
     std::vector<CameraState> states;
     std::string bad;
-    if (!probeStates(app_->stderrText(), states, bad))
+    std::ifstream in(reportPath(), std::ios::binary);
+    const std::string reports{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    if (!probeFrames(reports, states, bad))
         throw std::runtime_error("TracedTarnik: " + bad);
     if (states.empty())
         throw std::runtime_error(

@@ -51,6 +51,8 @@ public:
     // After finish():
     const GlTrace& trace() const { return *trace_; }
     const std::string& tracePath() const { return path_; }
+    // The file a probe build reports its frames to.
+    std::string reportPath() const { return path_ + ".probe"; }
     const GlFrame& frame(int mark) const;
     // The calls of the frame's display, from its glClear to the swap, without the fake
     // ones (the first frame also holds everything start-up did before).

@@ -24,6 +24,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <functional>
 #include <iterator>
 #include <stdexcept>
@@ -211,21 +212,26 @@ TarnikOptions options() {
 }
 
 // Runs `program` under apitrace, lets `drive` work it, quits with q and returns the calls
-// the program made; `errors`, if given, gets what it wrote to standard error.
+// the program made; `reports`, if given, gets what a probe build reported.
 GlTrace record(const std::string& program, const std::function<void(TarnikApp&)>& drive,
-               std::string* errors = nullptr) {
+               std::string* reports = nullptr) {
     TempFile trace(program + ".trace");
+    TempFile report(program + ".probe");
+    std::ofstream(report.path()).close();  // the probe appends to it
     {
         TarnikOptions o = options();
         o.wrapper = {"apitrace", "trace", "--output", trace.path()};
+        o.env.emplace_back(ProbeReportVariable, report.path());
         TarnikApp app(program, o);
         drive(app);
         const int status = app.quit("q");
         if (status != 0)
             throw std::runtime_error(program + " exited with status " + std::to_string(status) +
                                      ":\n" + app.stderrText());
-        if (errors)
-            *errors = app.stderrText();
+    }
+    if (reports) {
+        std::ifstream in(report.path(), std::ios::binary);
+        reports->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     }
     return GlTrace(trace.path());
 }
@@ -237,10 +243,10 @@ struct NamedViews {
     std::vector<Matrix> views;  // views[i] for trace.frames()[i]
 };
 NamedViews recordTarnik(const std::function<void(TarnikApp&)>& drive) {
-    std::string errors, bad;
-    GlTrace trace = record("tarnik_probe", drive, &errors);
+    std::string reports, bad;
+    GlTrace trace = record("tarnik_probe", drive, &reports);
     std::vector<CameraState> states;
-    if (!probeStates(errors, states, bad))
+    if (!probeFrames(reports, states, bad))
         throw std::runtime_error(bad);
     if (states.size() != trace.frames().size())
         throw std::runtime_error(std::to_string(states.size()) + " probe reports for " +
