@@ -1,10 +1,13 @@
 // server_grabber: a stand-in for a program that misbehaves towards the X server. It shows
-// a window titled "Tarnik", draws it once, prints the line the driver waits for, then grabs
-// the X server (XGrabServer) and keeps it for ever: from then on the server answers no
-// other client.
+// a window titled "Tarnik", draws it once, prints the line the driver waits for (the last
+// line of the controls text), then grabs the X server (XGrabServer) and keeps it for ever:
+// from then on the server answers no other client.
+#include "Controls.h"
+
 #include <X11/Xlib.h>
 
 #include <cstdio>
+#include <iterator>
 #include <unistd.h>
 
 int main() {
@@ -25,7 +28,7 @@ int main() {
     }
     XFillRectangle(display, window, DefaultGC(display, screen), 0, 0, 32, 32);
     XSync(display, False);
-    std::printf("in front of camera. Starts at origin.\n");
+    std::printf("%s\n", ControlsLines[std::size(ControlsLines) - 1]);  // tarnik's last line
     std::fflush(stdout);
     XGrabServer(display);
     XSync(display, False);
