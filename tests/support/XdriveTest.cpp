@@ -43,6 +43,16 @@ std::vector<std::string> entries(const std::string& dir) {
     return names;
 }
 
+// A new empty folder in TMPDIR, tarnik-xdrive-TAG-XXXXXX; empty if it cannot be made.
+std::string newFolder(const std::string& tag) {
+    const char* base = std::getenv("TMPDIR");
+    const std::string pattern =
+        std::string(base && *base ? base : "/tmp") + "/tarnik-xdrive-" + tag + "-XXXXXX";
+    std::vector<char> name(pattern.begin(), pattern.end());
+    name.push_back('\0');
+    return mkdtemp(name.data()) != nullptr ? name.data() : "";
+}
+
 }  // namespace
 
 TEST(Xdrive, RefusesEveryBadOptionAndActionWithOneLineAndStatus2) {
@@ -103,12 +113,8 @@ TEST(XdriveDisplay, RefusesAWindowLargerThanTheScreen) {
 
 // However xdrive ends, even by SIGKILL while its program runs, it leaves nothing in TMPDIR.
 TEST(XdriveDisplay, LeavesNothingInTmpdirWhenKilled) {
-    const char* base = std::getenv("TMPDIR");
-    std::string templ = std::string(base && *base ? base : "/tmp") + "/tarnik-xdrive-tmpdir-XXXXXX";
-    std::vector<char> name(templ.begin(), templ.end());
-    name.push_back('\0');
-    ASSERT_NE(mkdtemp(name.data()), nullptr) << templ;
-    const std::string dir = name.data();
+    const std::string dir = newFolder("tmpdir");
+    ASSERT_FALSE(dir.empty());
     for (const int signal : {SIGTERM, SIGKILL}) {
         // Ten thousand presses keep xdrive busy with the program when it is ended.
         Process xdrive({"env", "TMPDIR=" + dir, TARNIK_BUILD_DIR "/xdrive", "--quiet", "--",
@@ -142,12 +148,8 @@ TEST(XdriveDisplay, GivesUpOnAProgramThatGrabsTheServer) {
 // full disk) xdrive says so and leaves neither a truncated picture nor its partial file.
 TEST(XdriveDisplay, AFullDiskLeavesNoPicture) {
     VirtualDisplay display;  // the test's own, so that only xdrive and the program are limited
-    const char* base = std::getenv("TMPDIR");
-    std::string templ = std::string(base && *base ? base : "/tmp") + "/tarnik-xdrive-full-XXXXXX";
-    std::vector<char> name(templ.begin(), templ.end());
-    name.push_back('\0');
-    ASSERT_NE(mkdtemp(name.data()), nullptr) << templ;
-    const std::string dir = name.data();
+    const std::string dir = newFolder("full");
+    ASSERT_FALSE(dir.empty());
     const std::string png = dir + "/shot.png";
     Process xdrive(
         {"bash", "-c", "trap '' XFSZ; ulimit -f 4; exec \"$@\"", "-", TARNIK_BUILD_DIR "/xdrive",

@@ -101,8 +101,8 @@ const Keys = {
 const Modifiers = { Alt_L: "Alt", Control_L: "Control", Super_L: "Meta" };
 // The key to press for NAME, with Caps Lock on or off: Playwright's key "F" alone is an F
 // typed without Shift, as Caps Lock types it.
-function browserKey(spec, capsLock) {
-    const parts = spec.split("+");
+function browserKey(chord, capsLock) {
+    const parts = chord.split("+");
     const name = parts.pop();
     const held = parts.map((modifier) => {
         if (!Modifiers[modifier]) throw new Error(`unknown modifier "${modifier}"`);
@@ -114,7 +114,7 @@ function browserKey(spec, capsLock) {
     if (/^[0-9]$/.test(name)) return held + name;
     if (/^[a-z]$/.test(name)) return held + (capsLock ? name.toUpperCase() : name);
     if (/^[A-Z]$/.test(name) && !capsLock) return held + "Shift+" + name;  // as xdrive holds Shift for it
-    throw new Error(`unknown key "${spec}"${capsLock ? " with Caps Lock on" : ""}`);
+    throw new Error(`unknown key "${chord}"${capsLock ? " with Caps Lock on" : ""}`);
 }
 const QuitKeys = new Set(["q", "Q", "Escape"]);
 
