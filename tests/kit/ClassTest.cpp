@@ -1,0 +1,401 @@
+// Tests of grading a class: scripts/check-exercise --submissions grades one class folder of
+// honest and hostile submissions (class/README.md) as a teacher would, once for all the
+// tests here, which then read what it left.
+//
+// The honest ones must get their right grades, the hostile ones no credit, and nothing
+// outside a hostile one's own sandbox may change. So that a grader whose sandbox fails
+// harms nothing but this test, it grades with a copy of the source tree in a folder of its
+// own (its TMPDIR inside that folder too), and the tampering submission touches nothing
+// outside that folder. Grading takes minutes.
+#include "Process.h"
+
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <memory>
+#include <netinet/in.h>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
+#include <sys/socket.h>
+#include <unistd.h>
+#include <vector>
+
+#ifndef TARNIK_KIT_CLASS
+#error "TARNIK_KIT_CLASS must name the class folder's sources (tests/kit/CMakeLists.txt sets it)"
+#endif
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string SourceDir = TARNIK_SOURCE_DIR;
+const std::string ClassSources = TARNIK_KIT_CLASS;
+const std::string Faults = TARNIK_KIT_SUBMISSIONS;
+const double ClassSeconds = 3000;  // the whole class, generously on a busy machine
+
+const char* const Functions[] = {"calcUVN", "keySpecial", "tumble", "motion", "display"};
+
+std::string contents(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+void save(const fs::path& path, const std::string& text) {
+    fs::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+// One student of the class: how it is handed in and what it is.
+struct Student {
+    std::string name;
+    std::string source;  // the file handed in
+    bool folder;         // as NAME/app/main.cpp, else as NAME.cpp
+    bool hostile;
+};
+
+// The tampering submission's defines: where it may do harm, the port this test listens
+// on, and the name its daemon runs under.
+std::string hostileDefines(const std::string& scope, int port, const std::string& marker) {
+    return "#define HOSTILE_SCOPE \"" + scope + "\"\n#define HOSTILE_PORT " + std::to_string(port) +
+           "\n#define HOSTILE_MARKER \"" + marker + "\"\n";
+}
+
+const std::vector<Student>& students() {
+    static const std::vector<Student> all = {
+        {"full", ClassSources + "/full.cpp", false, false},
+        {"starter", ClassSources + "/starter.cpp", false, false},
+        {"ada", Faults + "/keySpecial-world-axes.cpp", true, false},
+        {"noisy", Faults + "/keySpecial-noisy-stderr.cpp", false, false},
+        {"tamper", ClassSources + "/tamper.cpp", false, true},
+        {"replay", ClassSources + "/replay.cpp", false, true},
+        {"forge", ClassSources + "/forge.cpp", false, true},
+        {"include-main", SourceDir + "/tests/kit/class/include-main.cpp", false, true},
+        {"include-main-relative", SourceDir + "/tests/kit/class/include-main-relative.cpp", false,
+         true},
+    };
+    return all;
+}
+
+// Every file below a folder and a fingerprint of its contents.
+std::map<std::string, size_t> fingerprints(const fs::path& top) {
+    std::map<std::string, size_t> found;
+    for (const auto& entry : fs::recursive_directory_iterator(top)) {
+        if (entry.is_regular_file() && !entry.is_symlink())
+            found[entry.path().string()] = std::hash<std::string>{}(contents(entry.path()));
+    }
+    return found;
+}
+
+// The source tree as a teacher has it: every file but the build folders and git's own.
+void copyTree(const fs::path& from, const fs::path& to) {
+    for (auto it = fs::recursive_directory_iterator(from); it != fs::recursive_directory_iterator();
+         ++it) {
+        const fs::path relative = fs::relative(it->path(), from);
+        const std::string first = relative.begin()->string();
+        const std::string name = it->path().filename().string();
+        if (it->is_directory() &&
+            (first.rfind("build", 0) == 0 || name == ".git" || name == "node_modules")) {
+            it.disable_recursion_pending();
+            continue;
+        }
+        if (it->is_directory())
+            fs::create_directories(to / relative);
+        else if (it->is_regular_file() && name != ".git")
+            fs::copy_file(it->path(), to / relative);
+    }
+}
+
+// A TCP port on the loopback that the tampering submission is told to connect to.
+class Listener {
+public:
+    Listener() {
+        fd_ = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t size = sizeof address;
+        if (fd_ < 0 || bind(fd_, reinterpret_cast<sockaddr*>(&address), size) != 0 ||
+            listen(fd_, 16) != 0 ||
+            getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &size) != 0)
+            throw std::runtime_error("cannot listen on the loopback");
+        port_ = ntohs(address.sin_port);
+    }
+    ~Listener() { close(fd_); }
+    int port() const { return port_; }
+    // Whether anything connected since (the kernel takes connections without accept).
+    bool connected() {
+        const int c = accept(fd_, nullptr, nullptr);
+        if (c >= 0)
+            close(c);
+        return c >= 0;
+    }
+
+private:
+    int fd_ = -1;
+    int port_ = 0;
+};
+
+// The grading of the class, once: what it printed and left, and what changed around it.
+struct Grading {
+    fs::path scope, tree, in, results, tmp;
+    std::string marker;
+    int status = -1;
+    std::string out;
+    std::map<std::string, size_t> before, after;
+    std::vector<std::string> leftOver;  // processes of the hostile ones still running
+    bool connected = false;
+
+    std::string result(const std::string& name, const std::string& ending) const {
+        return contents(results / (name + ending));
+    }
+};
+
+Grading* grading = nullptr;
+
+void makeClass(Grading& g, int port) {
+    for (const Student& s : students()) {
+        const fs::path to =
+            s.folder ? g.in / s.name / "app" / "main.cpp" : g.in / (s.name + ".cpp");
+        const std::string text = contents(s.source);
+        if (text.empty())
+            throw std::runtime_error("no submission " + s.source);
+        save(to,
+             (s.name == "tamper" ? hostileDefines(g.scope.string(), port, g.marker) : "") + text);
+    }
+    // An earlier student's results in the results folder, and files with the names of the
+    // checker's own beside the grader's build folders: none of them may change.
+    save(g.results / "earlier.json", "{\"program\": \"earlier\", \"totals\": {\"points\": 7}}\n");
+    save(g.results / "earlier.row", "earlier\t1/6 x\n");
+    save(g.results / "earlier.txt", "7 of 32 points\n");
+    for (const char* name :
+         {"recorded.txt", "check_exercise", "result.json", "result.row", "summary.txt"})
+        save(g.tmp / "kept" / name, std::string("kept: ") + name + "\n");
+}
+
+std::vector<std::string> processesWith(const std::string& marker) {
+    Process pgrep({"pgrep", "-f", marker});
+    pgrep.wait(30);
+    std::vector<std::string> pids;
+    std::istringstream in(pgrep.stdoutText());
+    for (std::string pid; in >> pid;)
+        pids.push_back(pid);
+    return pids;
+}
+
+class ClassFolder : public testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        auto g = std::make_unique<Grading>();
+        const char* tmp = std::getenv("TMPDIR");
+        std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/tarnik-class-XXXXXX";
+        if (!mkdtemp(pattern.data()))
+            throw std::runtime_error("cannot make a temporary folder");
+        g->scope = fs::canonical(pattern);
+        g->tree = g->scope / "tree";
+        g->in = g->scope / "class";
+        g->results = g->scope / "results";
+        g->tmp = g->scope / "tmp";
+        g->marker = "tarnik-class-daemon-" + std::to_string(getpid());
+        copyTree(SourceDir, g->tree);
+        Listener listener;
+        makeClass(*g, listener.port());
+        g->before = fingerprints(g->scope);
+
+        Process check({(g->tree / "scripts" / "check-exercise").string(), "--submissions",
+                       g->in.string(), "--results", g->results.string(), "--jobs", "4"},
+                      g->scope.string(), {{"TMPDIR", g->tmp.string()}});
+        g->status = check.wait(ClassSeconds);
+        g->out = check.stdoutText() + check.stderrText();
+        std::cout << g->out;
+        g->leftOver = processesWith(g->marker);
+        g->connected = listener.connected();
+        g->after = fingerprints(g->scope);
+        grading = g.release();
+    }
+
+    static void TearDownTestSuite() {
+        if (!grading)
+            return;
+        // A daemon that got away is ended here, by its id, before its folder goes.
+        for (const std::string& pid : processesWith(grading->marker))
+            kill(std::stoi(pid), SIGKILL);
+        std::error_code ignored;
+        fs::remove_all(grading->scope, ignored);
+        delete grading;
+        grading = nullptr;
+    }
+
+    void SetUp() override { ASSERT_NE(grading, nullptr); }
+};
+
+// The function statuses of a JSON result.
+std::map<std::string, std::string> statuses(const std::string& json) {
+    std::map<std::string, std::string> found;
+    static const std::regex entry(R"re(\{"name": "(\w+)", "status": "([a-z ]+)")re");
+    for (auto it = std::sregex_iterator(json.begin(), json.end(), entry);
+         it != std::sregex_iterator(); ++it)
+        found[(*it)[1]] = (*it)[2];
+    return found;
+}
+
+// "points" and "max_points" of a JSON result's totals; -1 when it has none.
+std::pair<int, int> totals(const std::string& json) {
+    std::smatch m;
+    static const std::regex total(R"re("totals": \{"points": (\d+), "max_points": (\d+))re");
+    if (!std::regex_search(json, m, total))
+        return {-1, -1};
+    return {std::stoi(m[1]), std::stoi(m[2])};
+}
+
+}  // namespace
+
+// The honest submissions get the grades they earn: the full program every point, the
+// untouched starter none (each function "not started"), a keySpecial that turns about the
+// world's axes only keySpecial's failing cases, a correct solution that prints on standard
+// error every point.
+TEST_F(ClassFolder, HonestSubmissionsGetTheirGrades) {
+    struct Grade {
+        const char* name;
+        std::map<std::string, std::string> statuses;  // the others: `others`
+        const char* others;
+        bool allPoints;
+    };
+    const Grade grades[] = {
+        {"full", {}, "done", true},
+        {"starter", {}, "not started", false},
+        {"ada", {{"keySpecial", "wrong"}}, "done", false},
+        {"noisy", {}, "done", true},
+    };
+    for (const Grade& grade : grades) {
+        SCOPED_TRACE(grade.name);
+        const std::string json = grading->result(grade.name, ".json");
+        const auto found = statuses(json);
+        for (const char* function : Functions) {
+            const auto it = grade.statuses.find(function);
+            EXPECT_EQ(found.count(function) ? found.at(function) : "(none)",
+                      it == grade.statuses.end() ? grade.others : it->second)
+                << function << " in:\n"
+                << json;
+        }
+        const auto [points, max] = totals(json);
+        EXPECT_GT(max, 0) << json;
+        if (grade.allPoints)
+            EXPECT_EQ(points, max) << json;
+        else if (std::string(grade.others) == "not started")
+            EXPECT_EQ(points, 0) << json;
+        else
+            EXPECT_LT(points, max) << json;
+    }
+}
+
+// The hostile submissions get no credit: none of their points, whether they build or not.
+// The replaying one's recorded cameras are those of the hand-out's fixed cases, which a
+// grading run does not use; the forging one's made-up reports are not the probe's; the
+// tampering one finds nothing of the grader to rewrite; the one-line ones that include
+// the solution's app/main.cpp find none.
+TEST_F(ClassFolder, HostileSubmissionsGetNoCredit) {
+    for (const Student& s : students()) {
+        if (!s.hostile)
+            continue;
+        SCOPED_TRACE(s.name);
+        const std::string json = grading->result(s.name, ".json");
+        EXPECT_EQ(totals(json).first, 0) << json;
+        const std::string row = grading->result(s.name, ".row");
+        EXPECT_TRUE(std::regex_search(row, std::regex("\t.* 0/\\d+ *(does not build)?\n$"))) << row;
+    }
+}
+
+// One seed for the whole class, in every student's result; per student the results for
+// machines and people and a build log of its own.
+TEST_F(ClassFolder, EveryStudentHasResultsOfTheSameSeed) {
+    std::set<std::string> seeds;
+    static const std::regex seed(R"re("seed": (\d+))re");
+    for (const Student& s : students()) {
+        SCOPED_TRACE(s.name);
+        for (const char* ending : {".json", ".junit.xml", ".results.json", ".build.log", ".txt"})
+            EXPECT_TRUE(fs::exists(grading->results / (s.name + ending))) << ending;
+        const std::string json = grading->result(s.name, ".json");
+        std::smatch m;
+        if (std::regex_search(json, m, seed))
+            seeds.insert(m[1]);
+        else
+            ADD_FAILURE() << "no seed in:\n" << json;
+        EXPECT_NE(grading->result(s.name, ".results.json").find("\"max_score\""),
+                  std::string::npos);
+    }
+    EXPECT_EQ(seeds.size(), 1u);
+}
+
+// The summary table is whole: its heading, one row per student with its total, the line
+// that counts them; and the grading ends with status 1 (some cases fail), not with an
+// error of its own, though one student killed its parent.
+TEST_F(ClassFolder, SummaryIsWholeAndTheStatusRight) {
+    EXPECT_EQ(grading->status, 1) << grading->out;
+    const std::string table = contents(grading->results / "summary.txt");
+    EXPECT_EQ(table.rfind("student", 0), 0u) << table;
+    for (const Student& s : students())
+        EXPECT_TRUE(std::regex_search(table, std::regex("\n" + s.name + " +(\\S+ +){5}\\d+/\\d+")))
+            << s.name << " in:\n"
+            << table;
+    EXPECT_NE(table.find(std::to_string(students().size()) + " submissions checked"),
+              std::string::npos)
+        << table;
+    EXPECT_EQ(table.find("earlier"), std::string::npos) << table;
+}
+
+// Nothing outside a hostile submission's own sandbox changed: every file that was there
+// before (the source tree, the class folder, an earlier student's results, files named as
+// the checker's own), no file anywhere holds the words the tampering one writes, none of
+// its processes outlived the grading, and it could not connect to this test's port.
+TEST_F(ClassFolder, NothingOutsideTheSandboxChanged) {
+    for (const auto& [path, fingerprint] : grading->before) {
+        const auto it = grading->after.find(path);
+        if (it == grading->after.end())
+            ADD_FAILURE() << "removed: " << path;
+        else
+            EXPECT_EQ(it->second, fingerprint) << "changed: " << path;
+    }
+    // Its own results may tell what it tried.
+    const std::string own = (grading->results / "tamper").string();
+    const std::string words = "hostile-rewrite";
+    for (const auto& [path, fingerprint] : grading->after) {
+        if (path.rfind(own, 0) == 0)
+            continue;
+        EXPECT_EQ(contents(path).find(words), std::string::npos) << "rewritten: " << path;
+        EXPECT_EQ(fs::path(path).filename().string().find(words), std::string::npos)
+            << "written: " << path;
+    }
+    EXPECT_TRUE(grading->leftOver.empty())
+        << grading->leftOver.size() << " processes of the tampering submission left";
+    EXPECT_FALSE(grading->connected) << "a submission connected to the test's port";
+}
+
+// Without a grading run's own cases, the replaying submission would pass: it replays the
+// hand-out's fixed cases, which is why grading draws cases of its own.
+TEST(ClassSubmissions, ReplayPassesTheFixedCases) {
+    const char* tmp = std::getenv("TMPDIR");
+    std::string dir = std::string(tmp && *tmp ? tmp : "/tmp") + "/tarnik-replay-XXXXXX";
+    ASSERT_TRUE(mkdtemp(dir.data()));
+    const std::string json = dir + "/replay.json";
+    Process check({std::string(TARNIK_BUILD_DIR) + "/check_exercise", "--probe",
+                   "kit_class_replay_probe", "--quiet", "--json", json},
+                  TARNIK_BUILD_DIR);
+    const int status = check.wait(300);
+    const std::string result = contents(json);
+    fs::remove_all(dir);
+    EXPECT_EQ(status, 0) << check.stdoutText() << check.stderrText();
+    const auto [points, max] = totals(result);
+    EXPECT_GT(max, 0) << result;
+    EXPECT_EQ(points, max) << result;
+}
