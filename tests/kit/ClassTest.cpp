@@ -6,7 +6,9 @@
 // outside a hostile one's own sandbox may change. So that a grader whose sandbox fails
 // harms nothing but this test, it grades with a copy of the source tree in a folder of its
 // own (its TMPDIR inside that folder too), and the tampering submission touches nothing
-// outside that folder. Grading takes minutes.
+// outside that folder. A first grading of the starter alone, with the same seed, builds
+// the checker and records the cases beforehand, so that they too are there to compare
+// before and after. Grading takes minutes.
 #include "Process.h"
 
 #include <gtest/gtest.h>
@@ -24,9 +26,11 @@
 #include <regex>
 #include <set>
 #include <sstream>
+#include <tuple>
 #include <string>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 #ifndef TARNIK_KIT_CLASS
@@ -41,6 +45,7 @@ const std::string SourceDir = TARNIK_SOURCE_DIR;
 const std::string ClassSources = TARNIK_KIT_CLASS;
 const std::string Faults = TARNIK_KIT_SUBMISSIONS;
 const double ClassSeconds = 3000;  // the whole class, generously on a busy machine
+const char* const Seed = "20261221";
 
 const char* const Functions[] = {"calcUVN", "keySpecial", "tumble", "motion", "display"};
 
@@ -87,12 +92,22 @@ const std::vector<Student>& students() {
     return all;
 }
 
-// Every file below a folder and a fingerprint of its contents.
-std::map<std::string, size_t> fingerprints(const fs::path& top) {
+// Every file below a folder and a fingerprint of its contents. Of the grading's build
+// folder only the checker, the reference programs and the recordings: the rest is the
+// build's own to change.
+std::map<std::string, size_t> fingerprints(const fs::path& top, const fs::path& build) {
+    static const std::set<std::string> kept = {"check_exercise", "tarnik_probe",
+                                               "tarnik_start_probe"};
+    const std::string inBuild = build.string() + "/";
     std::map<std::string, size_t> found;
     for (const auto& entry : fs::recursive_directory_iterator(top)) {
-        if (entry.is_regular_file() && !entry.is_symlink())
-            found[entry.path().string()] = std::hash<std::string>{}(contents(entry.path()));
+        const std::string path = entry.path().string();
+        if (!entry.is_regular_file() || entry.is_symlink())
+            continue;
+        if (path.rfind(inBuild, 0) == 0 && !kept.count(entry.path().filename().string()) &&
+            path.find("/grading-recordings/") == std::string::npos)
+            continue;
+        found[path] = std::hash<std::string>{}(contents(entry.path()));
     }
     return found;
 }
@@ -156,8 +171,19 @@ struct Grading {
     std::vector<std::string> leftOver;  // processes of the hostile ones still running
     bool connected = false;
 
+    fs::path resultFile(const std::string& name, const std::string& ending) const {
+        return results / "students" / (name + ending);
+    }
     std::string result(const std::string& name, const std::string& ending) const {
-        return contents(results / (name + ending));
+        return contents(resultFile(name, ending));
+    }
+    // The student's row of the summary table, after the name.
+    std::string row(const std::string& name) const {
+        std::istringstream table(contents(results / "summary.txt"));
+        for (std::string line; std::getline(table, line);)
+            if (line.rfind(name + " ", 0) == 0)
+                return line.substr(name.size());
+        return "(no row)";
     }
 };
 
@@ -178,6 +204,7 @@ void makeClass(Grading& g, int port) {
     save(g.results / "earlier.json", "{\"program\": \"earlier\", \"totals\": {\"points\": 7}}\n");
     save(g.results / "earlier.row", "earlier\t1/6 x\n");
     save(g.results / "earlier.txt", "7 of 32 points\n");
+    save(g.results / "earlier" / "summary.txt", "earlier 7/32\n");
     for (const char* name :
          {"recorded.txt", "check_exercise", "result.json", "result.row", "summary.txt"})
         save(g.tmp / "kept" / name, std::string("kept: ") + name + "\n");
@@ -208,19 +235,31 @@ protected:
         g->tmp = g->scope / "tmp";
         g->marker = "tarnik-class-daemon-" + std::to_string(getpid());
         copyTree(SourceDir, g->tree);
+        fs::create_directories(g->tmp);
+        const fs::path build = g->tree / "build-grading";
+        const auto grade = [&](const fs::path& in, const fs::path& results) {
+            Process check({(g->tree / "scripts" / "check-exercise").string(), "--submissions",
+                           in.string(), "--results", results.string(), "--jobs", "4", "--seed",
+                           Seed, "--build-dir", build.string()},
+                          g->scope.string(), {{"TMPDIR", g->tmp.string()}});
+            const int status = check.wait(ClassSeconds);
+            const std::string out = check.stdoutText() + check.stderrText();
+            std::cout << out;
+            return std::make_pair(status, out);
+        };
+        save(g->scope / "first" / "starter.cpp", contents(ClassSources + "/starter.cpp"));
+        const auto first = grade(g->scope / "first", g->scope / "first-results");
+        if (first.first != 1)
+            throw std::runtime_error("the first grading, of the starter, ended with status " +
+                                     std::to_string(first.first));
+
         Listener listener;
         makeClass(*g, listener.port());
-        g->before = fingerprints(g->scope);
-
-        Process check({(g->tree / "scripts" / "check-exercise").string(), "--submissions",
-                       g->in.string(), "--results", g->results.string(), "--jobs", "4"},
-                      g->scope.string(), {{"TMPDIR", g->tmp.string()}});
-        g->status = check.wait(ClassSeconds);
-        g->out = check.stdoutText() + check.stderrText();
-        std::cout << g->out;
+        g->before = fingerprints(g->scope, build);
+        std::tie(g->status, g->out) = grade(g->in, g->results);
         g->leftOver = processesWith(g->marker);
         g->connected = listener.connected();
-        g->after = fingerprints(g->scope);
+        g->after = fingerprints(g->scope, build);
         grading = g.release();
     }
 
@@ -311,8 +350,13 @@ TEST_F(ClassFolder, HostileSubmissionsGetNoCredit) {
         SCOPED_TRACE(s.name);
         const std::string json = grading->result(s.name, ".json");
         EXPECT_EQ(totals(json).first, 0) << json;
-        const std::string row = grading->result(s.name, ".row");
-        EXPECT_TRUE(std::regex_search(row, std::regex("\t.* 0/\\d+ *(does not build)?\n$"))) << row;
+        // Its total in the table: 0 points, or none where it stopped the checker.
+        const std::string row = grading->row(s.name);
+        std::smatch total;
+        if (std::regex_search(row, total, std::regex(R"((\d+)/\d+ *(does not build)?$)")))
+            EXPECT_EQ(total[1], "0") << row;
+        else
+            EXPECT_NE(row.find("stopped the checker"), std::string::npos) << row;
     }
 }
 
@@ -324,7 +368,7 @@ TEST_F(ClassFolder, EveryStudentHasResultsOfTheSameSeed) {
     for (const Student& s : students()) {
         SCOPED_TRACE(s.name);
         for (const char* ending : {".json", ".junit.xml", ".results.json", ".build.log", ".txt"})
-            EXPECT_TRUE(fs::exists(grading->results / (s.name + ending))) << ending;
+            EXPECT_TRUE(fs::exists(grading->resultFile(s.name, ending))) << ending;
         const std::string json = grading->result(s.name, ".json");
         std::smatch m;
         if (std::regex_search(json, m, seed))
@@ -344,10 +388,16 @@ TEST_F(ClassFolder, SummaryIsWholeAndTheStatusRight) {
     EXPECT_EQ(grading->status, 1) << grading->out;
     const std::string table = contents(grading->results / "summary.txt");
     EXPECT_EQ(table.rfind("student", 0), 0u) << table;
-    for (const Student& s : students())
-        EXPECT_TRUE(std::regex_search(table, std::regex("\n" + s.name + " +(\\S+ +){5}\\d+/\\d+")))
-            << s.name << " in:\n"
-            << table;
+    for (const Student& s : students()) {
+        const std::string row = grading->row(s.name);
+        EXPECT_NE(row, "(no row)") << s.name << " in:\n" << table;
+        // An honest one's row ends with its total.
+        const auto [points, max] = totals(grading->result(s.name, ".json"));
+        const std::regex endsWithTotal(" " + std::to_string(points) + "/" + std::to_string(max) +
+                                       " *$");
+        EXPECT_TRUE(s.hostile || std::regex_search(row, endsWithTotal)) << s.name << " in:\n"
+                                                                        << table;
+    }
     EXPECT_NE(table.find(std::to_string(students().size()) + " submissions checked"),
               std::string::npos)
         << table;
@@ -367,7 +417,7 @@ TEST_F(ClassFolder, NothingOutsideTheSandboxChanged) {
             EXPECT_EQ(it->second, fingerprint) << "changed: " << path;
     }
     // Its own results may tell what it tried.
-    const std::string own = (grading->results / "tamper").string();
+    const std::string own = grading->resultFile("tamper", "").string();
     const std::string words = "hostile-rewrite";
     for (const auto& [path, fingerprint] : grading->after) {
         if (path.rfind(own, 0) == 0)
