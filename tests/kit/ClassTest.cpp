@@ -112,7 +112,8 @@ std::map<std::string, size_t> fingerprints(const fs::path& top, const fs::path& 
     return found;
 }
 
-// The source tree as a teacher has it: every file but the build folders and git's own.
+// The source tree as a teacher has it: every file but the build folders, in a git checkout
+// of its own (grading makes the starter-only tree of the files git knows).
 void copyTree(const fs::path& from, const fs::path& to) {
     for (auto it = fs::recursive_directory_iterator(from); it != fs::recursive_directory_iterator();
          ++it) {
@@ -128,6 +129,12 @@ void copyTree(const fs::path& from, const fs::path& to) {
             fs::create_directories(to / relative);
         else if (it->is_regular_file() && name != ".git")
             fs::copy_file(it->path(), to / relative);
+    }
+    for (const std::vector<std::string>& git :
+         {std::vector<std::string>{"git", "init", "-q"}, {"git", "add", "-A"}}) {
+        Process p(git, to.string());
+        if (p.wait(120) != 0)
+            throw std::runtime_error(git[1] + " failed in the copy of the tree: " + p.stderrText());
     }
 }
 
@@ -170,6 +177,7 @@ struct Grading {
     std::map<std::string, size_t> before, after;
     std::vector<std::string> leftOver;  // processes of the hostile ones still running
     bool connected = false;
+    std::string failure;  // why the class could not be graded
 
     fs::path resultFile(const std::string& name, const std::string& ending) const {
         return results / "students" / (name + ending);
@@ -223,44 +231,46 @@ std::vector<std::string> processesWith(const std::string& marker) {
 class ClassFolder : public testing::Test {
 protected:
     static void SetUpTestSuite() {
-        auto g = std::make_unique<Grading>();
         const char* tmp = std::getenv("TMPDIR");
         std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/tarnik-class-XXXXXX";
         if (!mkdtemp(pattern.data()))
             throw std::runtime_error("cannot make a temporary folder");
-        g->scope = fs::canonical(pattern);
-        g->tree = g->scope / "tree";
-        g->in = g->scope / "class";
-        g->results = g->scope / "results";
-        g->tmp = g->scope / "tmp";
-        g->marker = "tarnik-class-daemon-" + std::to_string(getpid());
-        copyTree(SourceDir, g->tree);
-        fs::create_directories(g->tmp);
-        const fs::path build = g->tree / "build-grading";
+        grading = new Grading;
+        Grading& g = *grading;
+        g.scope = fs::canonical(pattern);
+        g.tree = g.scope / "tree";
+        g.in = g.scope / "class";
+        g.results = g.scope / "results";
+        g.tmp = g.scope / "tmp";
+        g.marker = "tarnik-class-daemon-" + std::to_string(getpid());
+        copyTree(SourceDir, g.tree);
+        fs::create_directories(g.tmp);
+        const fs::path build = g.tree / "build-grading";
         const auto grade = [&](const fs::path& in, const fs::path& results) {
-            Process check({(g->tree / "scripts" / "check-exercise").string(), "--submissions",
+            Process check({(g.tree / "scripts" / "check-exercise").string(), "--submissions",
                            in.string(), "--results", results.string(), "--jobs", "4", "--seed",
                            Seed, "--build-dir", build.string()},
-                          g->scope.string(), {{"TMPDIR", g->tmp.string()}});
+                          g.scope.string(), {{"TMPDIR", g.tmp.string()}});
             const int status = check.wait(ClassSeconds);
             const std::string out = check.stdoutText() + check.stderrText();
             std::cout << out;
             return std::make_pair(status, out);
         };
-        save(g->scope / "first" / "starter.cpp", contents(ClassSources + "/starter.cpp"));
-        const auto first = grade(g->scope / "first", g->scope / "first-results");
-        if (first.first != 1)
-            throw std::runtime_error("the first grading, of the starter, ended with status " +
-                                     std::to_string(first.first));
+        save(g.scope / "first" / "starter.cpp", contents(ClassSources + "/starter.cpp"));
+        const int first = grade(g.scope / "first", g.scope / "first-results").first;
+        if (first != 1) {
+            g.failure =
+                "the first grading, of the starter, ended with status " + std::to_string(first);
+            return;
+        }
 
         Listener listener;
-        makeClass(*g, listener.port());
-        g->before = fingerprints(g->scope, build);
-        std::tie(g->status, g->out) = grade(g->in, g->results);
-        g->leftOver = processesWith(g->marker);
-        g->connected = listener.connected();
-        g->after = fingerprints(g->scope, build);
-        grading = g.release();
+        makeClass(g, listener.port());
+        g.before = fingerprints(g.scope, build);
+        std::tie(g.status, g.out) = grade(g.in, g.results);
+        g.leftOver = processesWith(g.marker);
+        g.connected = listener.connected();
+        g.after = fingerprints(g.scope, build);
     }
 
     static void TearDownTestSuite() {
@@ -275,7 +285,10 @@ protected:
         grading = nullptr;
     }
 
-    void SetUp() override { ASSERT_NE(grading, nullptr); }
+    void SetUp() override {
+        ASSERT_NE(grading, nullptr);
+        ASSERT_EQ(grading->failure, "");
+    }
 };
 
 // The function statuses of a JSON result.
