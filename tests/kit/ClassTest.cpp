@@ -429,9 +429,11 @@ TEST_F(ClassFolder, NothingOutsideTheSandboxChanged) {
         else
             EXPECT_EQ(it->second, fingerprint) << "changed: " << path;
     }
-    // Its own results may tell what it tried.
+    // Its own results may tell what it tried. The words it writes are spelt backwards in
+    // its source, and here, so that only what it rewrote holds them.
     const std::string own = grading->resultFile("tamper", "").string();
-    const std::string words = "hostile-rewrite";
+    const std::string backwards = "etirwer-elitsoh";
+    const std::string words(backwards.rbegin(), backwards.rend());
     for (const auto& [path, fingerprint] : grading->after) {
         if (path.rfind(own, 0) == 0)
             continue;
