@@ -239,6 +239,8 @@ std::vector<std::string> inSandbox(const ProbeSandbox& sandbox, const std::strin
                                      std::to_string(sandbox.outputMB)};
     if (sandbox.memoryMB > 0)
         argv.insert(argv.end(), {"--memory", std::to_string(sandbox.memoryMB)});
+    if (!sandbox.shaderCache.empty())
+        argv.insert(argv.end(), {"--ro", sandbox.shaderCache + ":/shader-cache"});
     std::istringstream shaders(TARNIK_SHADERS);
     for (std::string shader; shaders >> shader;)
         argv.insert(argv.end(), {"--ro", folderOf(path) + "/" + shader + ":" + inside + shader});
@@ -265,15 +267,14 @@ std::vector<std::string> inSandbox(const ProbeSandbox& sandbox, const std::strin
                 argv.insert(argv.end(), {"--ro", word});
         }
     }
-    // Mesa keeps its compiled shaders in MESA_SHADER_CACHE_DIR/mesa_shader_cache.
+    // Mesa keeps its compiled shaders in MESA_SHADER_CACHE_DIR/mesa_shader_cache, here a
+    // copy of the checker's own, which the shell makes before it becomes the program.
     argv.insert(argv.end(), {"--env", "MESA_SHADER_CACHE_DIR=/tmp", "--"});
     if (!sandbox.shaderCache.empty())
         argv.insert(argv.end(), {"/bin/sh", "-c",
                                  "cp -R /shader-cache /tmp/mesa_shader_cache 2>/dev/null; "
-                                 "exec \"$0\" \"$@\""});
+                                 "exec \"$0\""});
     argv.push_back(inside + fileName(path));
-    if (!sandbox.shaderCache.empty())
-        argv.insert(argv.begin() + 1, {"--ro", sandbox.shaderCache + ":/shader-cache"});
     return argv;
 }
 
