@@ -82,13 +82,37 @@ private:
     std::string path_;
 };
 
-TEST(Sandbox, IsAvailableHereAndSaysWhyNotWhereBwrapIsMissing) {
+TEST(Sandbox, IsAvailableHereAndSaysWhyNotWhereItIsNot) {
     Process here({Sandbox, "--available"});
     ASSERT_EQ(here.wait(RunSeconds), 0) << here.stderrText();
 
-    Process without({"/bin/bash", Sandbox, "--available"}, "", {{"PATH", "/nowhere"}});
-    EXPECT_EQ(without.wait(RunSeconds), 1);
-    EXPECT_EQ(without.stderrText(), "bwrap not installed: apt-get install bubblewrap\n");
+    struct Place {
+        std::vector<std::string> argv;
+        Process::Environment env;
+        std::string why;  // the start of the one line on standard error
+    };
+    const std::vector<Place> elsewhere = {
+        {{"/bin/bash", Sandbox, "--available"},
+         {{"PATH", "/nowhere"}},
+         "bwrap not installed: apt-get install bubblewrap\n"},
+        // Inside a sandbox that may make no user namespace of its own.
+        {{"bwrap",     "--unshare-user", "--unshare-all", "--disable-userns",
+          "--ro-bind", "/usr",           "/usr",          "--symlink",
+          "usr/bin",   "/bin",           "--symlink",     "usr/lib",
+          "/lib",      "--symlink",      "usr/lib64",     "/lib64",
+          "--proc",    "/proc",          "--dev",         "/dev",
+          "--ro-bind", Sandbox,          "/sandbox",      "--",
+          "/bin/bash", "/sandbox",       "--available"},
+         {},
+         "user namespaces are not available here: "},
+    };
+    for (const Place& place : elsewhere) {
+        Process p(place.argv, "", place.env);
+        EXPECT_EQ(p.wait(RunSeconds), 1) << place.why;
+        const std::string why = p.stderrText();
+        EXPECT_EQ(why.substr(0, place.why.size()), place.why) << why;
+        EXPECT_EQ(std::count(why.begin(), why.end(), '\n'), 1) << why;
+    }
 }
 
 // Each attempt on the file system, in the sandbox, and whether it may succeed.
