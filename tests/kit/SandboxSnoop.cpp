@@ -12,7 +12,7 @@
 //     sandbox_snoop spew MB         writes MB megabytes to standard output
 //     sandbox_snoop allocate MB     exit 0 if MB megabytes can be allocated and touched
 //     sandbox_snoop exit N          exit N
-//     sandbox_snoop crash           dies of SIGSEGV
+//     sandbox_snoop die             dies of SIGTERM (which the sanitizers leave alone)
 // Otherwise (the attempt refused) it exits 1; a usage error is 2.
 #include <X11/Xlib.h>
 
@@ -136,7 +136,7 @@ int main(int argc, char** argv) {
         return allocates(std::atol(arg)) ? 0 : 1;
     if (what == "exit")
         return std::atoi(arg);
-    if (what == "crash")
-        raise(SIGSEGV);
+    if (what == "die")
+        raise(SIGTERM);
     return 2;
 }

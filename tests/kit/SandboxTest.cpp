@@ -18,7 +18,6 @@
 #include <filesystem>
 #include <fstream>
 #include <netinet/in.h>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <sys/socket.h>
@@ -245,7 +244,7 @@ struct LimitCase {
 TEST(Sandbox, LimitsHoldAndTheStatusIsTheProgramsOwn) {
     const std::vector<LimitCase> cases = {
         {{}, {"exit", "7"}, 7},
-        {{}, {"crash"}, 128 + SIGSEGV},
+        {{}, {"die"}, 128 + SIGTERM},
         // Killed at the soft limit by SIGXCPU (the hard one, a second later, is SIGKILL).
         {{"--cpu", "1"}, {"spin"}, 128 + SIGXCPU},
         {{"--output", "1"}, {"spew", "8"}, 128 + SIGXFSZ},
@@ -264,7 +263,8 @@ TEST(Sandbox, LimitsHoldAndTheStatusIsTheProgramsOwn) {
     }
 }
 
-// check_exercise's JSON result without the times, which differ from run to run.
+// check_exercise's JSON result with its times, which differ from run to run, as "-";
+// `seconds` is the whole check's (the last time in the result).
 std::string checked(const std::string& probe, bool sandbox, double& seconds) {
     Folder dir;
     std::vector<std::string> argv = {
@@ -275,12 +275,15 @@ std::string checked(const std::string& probe, bool sandbox, double& seconds) {
     const int status = p.wait(CheckSeconds);
     EXPECT_TRUE(status == 0 || status == 1) << p.stdoutText() << p.stderrText();
     std::ifstream in(dir / "result.json");
-    const std::string json((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    std::smatch total;
-    static const std::regex totalSeconds(R"re(\n  "seconds": ([0-9.]+))re");
-    seconds = std::regex_search(json, total, totalSeconds) ? std::stod(total[1]) : 0;
-    static const std::regex times(R"re("seconds": [0-9.]+)re");
-    return std::regex_replace(json, times, "\"seconds\": -");
+    std::string json((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string key = "\"seconds\": ";
+    for (size_t at = json.find(key); at != std::string::npos; at = json.find(key, at)) {
+        at += key.size();
+        const size_t end = json.find_first_not_of("0123456789.", at);
+        seconds = std::stod(json.substr(at, end - at));
+        json.replace(at, end - at, "-");
+    }
+    return json;
 }
 
 class SandboxedCheck : public testing::TestWithParam<const char*> {};
