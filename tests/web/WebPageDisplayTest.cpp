@@ -215,10 +215,10 @@ void PrintTo(const PictureParam& param, std::ostream* out) {
 class SameInputSamePicture : public testing::TestWithParam<PictureParam> {};
 
 // Gives the desktop program `desktopActions` and the page `pageActions` and compares the
-// window's picture with the canvas's.
+// window's picture with the canvas's; the page's run is left in `pageRun` when given.
 void expectSamePicture(const std::string& program, const std::string& name,
                        std::vector<std::string> desktopActions,
-                       std::vector<std::string> pageActions) {
+                       std::vector<std::string> pageActions, PageRun* pageRun = nullptr) {
     const std::string missing = missingPrerequisite(program);
     ASSERT_EQ(missing, "");
 
@@ -232,6 +232,8 @@ void expectSamePicture(const std::string& program, const std::string& name,
 
     pageActions.push_back("shot:" + pagePng);
     const PageRun page = runPage(WebDir + "/" + program + ".html", pageActions);
+    if (pageRun != nullptr)
+        *pageRun = page;
     ASSERT_EQ(page.status, 0) << page.report << page.diagnostics;
     EXPECT_TRUE(noErrors(page.report)) << page.report;
 
@@ -645,16 +647,12 @@ const std::vector<FailureCase> FailureCases = {
      {},
      "The program could not be loaded: tarnik.data is damaged",
      "all from the same build, and reload the page"},
+    // Until the browser gives a context back (see RestoredContext below).
     {"ContextLost",
      {},
      {"key:f", "lose-context", "key:f"},
      "The browser took the graphics (WebGL) context away",
-     "Reload the page"},
-    {"ContextRestored",
-     {},
-     {"lose-context", "restore-context", "key:f"},
-     "The browser gave the graphics (WebGL) context back",
-     "Reload the page"},
+     "reload the page"},
 };
 
 void PrintTo(const FailureCase& param, std::ostream* out) { *out << param.name; }
@@ -676,6 +674,65 @@ TEST_P(PageFailure, SaysWhatHappenedAndWhatToDo) {
 INSTANTIATE_TEST_SUITE_P(Tarnik, PageFailure, testing::ValuesIn(FailureCases),
                          [](const testing::TestParamInfo<FailureCase>& info) {
                              return std::string(info.param.name);
+                         });
+
+// A context the browser takes away and gives back: the program makes its shaders and
+// shapes anew in the new one and draws on with the camera and the car where they were.
+// Keys pressed while the context is gone reach nothing (the dimmed page takes no input),
+// so the canvas is the desktop window after the other keys and drags. The status says
+// that the program runs again and why; the controls text is not printed again.
+struct RestoredContextCase {
+    const char* program;
+    const char* name;
+    std::vector<std::string> pageActions;
+    std::vector<std::string> desktopActions;
+};
+
+const std::vector<RestoredContextCase> RestoredContextCases = {
+    {"tarnik",
+     "KeysAndDrags",
+     {"key:f*6", "key:Up*5", "lose-context", "key:f*3", "restore-context", "key:f*6",
+      "drag:left:60:-30"},
+     {"key:f*12", "key:Up*5", "drag:left:60:-30"}},
+    // The tumble point and the drag anchor are the program's, not the context's.
+    {"tarnik",
+     "TumblePointAndPan",
+     {"key:t", "drag:left:40:10", "lose-context", "restore-context", "drag:left:60:-30",
+      "drag:right:40:20"},
+     {"key:t", "drag:left:40:10", "drag:left:60:-30", "drag:right:40:20"}},
+    {"tarnik_start",
+     "LostTwice",
+     {"key:f*4", "lose-context", "restore-context", "key:f*4", "lose-context", "key:b",
+      "restore-context", "key:f*4"},
+     {"key:f*12"}},
+};
+
+void PrintTo(const RestoredContextCase& param, std::ostream* out) {
+    *out << param.program << ":";
+    for (const std::string& action : param.pageActions)
+        *out << " " << action;
+}
+
+class RestoredContext : public testing::TestWithParam<RestoredContextCase> {};
+
+TEST_P(RestoredContext, ProgramDrawsOnWhereItWas) {
+    const RestoredContextCase& param = GetParam();
+    PageRun page;
+    expectSamePicture(param.program, param.name, param.desktopActions, param.pageActions, &page);
+    EXPECT_FALSE(ended(page.report)) << page.report;
+    const std::string status = field(page.report, "status");
+    EXPECT_EQ(status.rfind("Running again: the browser took the graphics (WebGL) context away "
+                           "and gave it back",
+                           0),
+              0u)
+        << status;
+    EXPECT_EQ(field(page.report, "stdout"), controlsText());
+    EXPECT_EQ(field(page.report, "stderr"), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(BothPrograms, RestoredContext, testing::ValuesIn(RestoredContextCases),
+                         [](const testing::TestParamInfo<RestoredContextCase>& info) {
+                             return std::string(info.param.program) + "_" + info.param.name;
                          });
 
 // A page whose fragment shader does not compile shows the shader loader's message (the
