@@ -432,6 +432,12 @@ Image enlarged(const Image& image, int factor) {
     return out;
 }
 
+// The input of the high-density screen's tests: keys, and the three drags.
+const std::vector<std::vector<std::string>> HighDensityInputs = {
+    {"key:f*12", "key:Up*5"},
+    {"key:t", "drag:left:60:-30", "drag:right:40:20", "drag:middle:30:10"},
+};
+
 // At device pixel ratio 2 the drawing buffer has the screen's pixels (a 1024 x 1024 canvas
 // picture, not 512 x 512 stretched), and it is the desktop window's picture after the same
 // input, enlarged twice: keys, and drags of N CSS pixels acting as N window pixels. The
@@ -441,11 +447,7 @@ Image enlarged(const Image& image, int factor) {
 // within the enlarged window's line.
 TEST(HighDensityScreen, CanvasDrawsAtTheScreensResolutionAndDragsInCssPixels) {
     ASSERT_EQ(missingPrerequisite("tarnik"), "");
-    const std::vector<std::vector<std::string>> inputs = {
-        {"key:f*12", "key:Up*5"},
-        {"key:t", "drag:left:60:-30", "drag:right:40:20", "drag:middle:30:10"},
-    };
-    for (const std::vector<std::string>& input : inputs) {
+    for (const std::vector<std::string>& input : HighDensityInputs) {
         TempDir dir;
         std::vector<std::string> actions = input;
         actions.push_back("shot:" + dir.path + "/desktop.png");
@@ -560,11 +562,7 @@ ThinLineDifference compareThinLines(const Image& atOne, const Image& scaledDown)
 
 TEST(HighDensityScreen, ScaledDownCanvasIsThePageAtRatioOne) {
     ASSERT_EQ(missingPrerequisite("tarnik"), "");
-    const std::vector<std::vector<std::string>> inputs = {
-        {"key:f*12", "key:Up*5"},
-        {"key:t", "drag:left:60:-30", "drag:right:40:20", "drag:middle:30:10"},
-    };
-    for (const std::vector<std::string>& input : inputs) {
+    for (const std::vector<std::string>& input : HighDensityInputs) {
         SCOPED_TRACE(input.back());
         TempDir dir;
         std::vector<std::string> actions = input;
