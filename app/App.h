@@ -73,7 +73,8 @@ void mouse(int button, int state, int x, int y);
 void tumble(mat4 rx, mat4 ry, vec4 tumblePoint);
 void motion(int x, int y);
 void printControls();  // writes controlsText() to standard output
-void init();
+void initGL();         // the shader program, the shapes and the GL state
+void init();           // calcUVN, initGL, printControls
 
 // ---------------------------------------------------------------------------
 // Observation points

@@ -49,6 +49,14 @@ void motionFunc(void (*callback)(int x, int y));
 void displayFunc(void (*callback)());
 void reshapeFunc(void (*callback)(int width, int height));
 
+// After the callbacks: `callback` makes the program's GL objects and state anew
+// in a new context. A browser may take a page's WebGL context away (a graphics
+// driver reset, too many pages with WebGL) and give a new, empty one back; there
+// the callback runs when it does, and the window is then reshaped to its size
+// and drawn again, with the camera and the car as they were. A desktop context
+// is never taken away: there it is never called.
+void contextRestoredFunc(void (*callback)());
+
 }  // namespace Platform
 
 #endif  // TARNIK_PLATFORM_H

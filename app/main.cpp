@@ -371,9 +371,10 @@ void printControls() {
     std::cout << std::flush;
 }
 
-void init() {
-    calcUVN(VPN, VUP);
-
+// The GL side of init: the shader program, the shapes' vertex arrays and the
+// state every frame draws with. Made once at start-up, and again when a
+// browser gives back a WebGL context it took away (Platform.h).
+void initGL() {
     program = InitShader("vertex.glsl", "fragment.glsl");
     glUseProgram(program);
 
@@ -387,7 +388,11 @@ void init() {
     glLineWidth(1.0);
     glEnable(GL_DEPTH_TEST);
     glClearColor(0.5, 0.5, 0.5, 1.0);
+}
 
+void init() {
+    calcUVN(VPN, VUP);
+    initGL();
     printControls();
 }
 
@@ -413,6 +418,7 @@ int main(int argc, char** argv) {
     glutMouseFunc(mouse);
     Platform::motionFunc(motion);
     Platform::reshapeFunc(reshape);
+    Platform::contextRestoredFunc(initGL);
 
     glutMainLoop();
     return 0;

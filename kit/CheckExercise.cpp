@@ -4,6 +4,7 @@
 //
 //     check_exercise [--probe PROGRAM] [--name NAME] [--recorded DIR]
 //                    [--json FILE] [--junit FILE] [--pictures DIR] [--summary-row FILE]
+//                    [--sandbox]
 //     check_exercise --not-built [--name NAME] [--json FILE] [--junit FILE] [--summary-row FILE]
 //     check_exercise --record DIR --probe FULL_PROBE --starter STARTER_PROBE
 //     check_exercise --verify [--recorded DIR]
@@ -12,7 +13,8 @@
 // PROGRAM is a probe build in the build folder (default tarnik_start_probe) or a path.
 // It starts its own virtual X server. Exit status: 0 every case passes, 1 some case
 // fails, 3 the program does not build (--not-built), 2 a usage error or a check that
-// could not run.
+// could not run. With --sandbox every run of the program is shut away from the machine by
+// kit/sandbox (ProbeSandbox in ProbeRun.h).
 #include "Cases.h"
 #include "Judge.h"
 #include "ProbeRun.h"
@@ -42,7 +44,7 @@ namespace {
 const char* const Usage =
     "usage: check_exercise [--probe PROGRAM] [--name NAME] [--recorded DIR] [--json FILE] [--junit "
     "FILE]\n"
-    "                      [--pictures DIR] [--summary-row FILE] [--quiet]\n"
+    "                      [--pictures DIR] [--summary-row FILE] [--quiet] [--sandbox]\n"
     "       check_exercise --not-built [--name NAME] [--json FILE] [--junit FILE] [--summary-row "
     "FILE]\n"
     "       check_exercise --record DIR --probe FULL_PROBE --starter STARTER_PROBE\n"
@@ -57,7 +59,7 @@ struct Options {
     std::string recorded = TARNIK_KIT_RECORDED;
     std::string json, junit, pictures, summaryRow;
     std::string recordDir, starter;
-    bool notBuilt = false, verify = false, quiet = false;
+    bool notBuilt = false, verify = false, quiet = false, sandbox = false;
 };
 
 std::string pad(const std::string& text, size_t width) {
@@ -368,6 +370,8 @@ bool parse(int argc, char** argv, Options& o) {
             o.verify = true;
         else if (a == "--quiet")
             o.quiet = true;
+        else if (a == "--sandbox")
+            o.sandbox = true;
         else if (a == "--probe" && value)
             o.probe = argv[++i];
         else if (a == "--name" && value)
@@ -402,6 +406,7 @@ int check(const Options& o) {
         mkdir(o.pictures.c_str(), 0777);
 
     VirtualDisplay display;
+    const ProbeSandbox sandbox = o.sandbox ? probeSandbox(display.number()) : ProbeSandbox{};
     std::cout << "Checking the camera of " << name << ": " << cases.size()
               << " cases, each a fresh start of the program" << std::endl;
     ProbeRun stoppedEarly;
@@ -416,9 +421,10 @@ int check(const Options& o) {
         // case's start is set only at the main loop. It is run once, not once per case.
         const bool beforeMainLoop =
             stoppedEarly.trouble == ProbeRun::StartUp && stoppedEarly.stage < ProbeRun::MainLoop;
-        const ProbeRun run = beforeMainLoop ? stoppedEarly
-                                            : runProbe(o.probe, c.probeStart(r.start), c.actions,
-                                                       !o.pictures.empty());
+        const ProbeRun run = beforeMainLoop
+                                 ? stoppedEarly
+                                 : runProbe(o.probe, c.probeStart(r.start), c.actions,
+                                            !o.pictures.empty(), o.sandbox ? &sandbox : nullptr);
         stoppedEarly = run;
         results.push_back(judge(c, r, run));
         const CaseResult& result = results.back();

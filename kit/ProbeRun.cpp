@@ -6,12 +6,19 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <memory>
+#include <sstream>
+#include <sys/stat.h>
 #include <unistd.h>
+
+extern char** environ;
 
 const double FrameTimeout = 2.0;
 const double InitTimeout = 5.0;
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -29,20 +36,26 @@ double now() {
         .count();
 }
 
-// The probe's report file: made empty for the run, read as it grows, whole lines only.
+// The probe's report file: made empty for the run, in a folder of its own that only
+// this process's user can enter, read as it grows, whole lines only.
 class Reports {
 public:
     Reports() {
         const char* tmp = std::getenv("TMPDIR");
         std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/tarnik-probe-XXXXXX";
-        const int fd = mkstemp(pattern.data());
-        if (fd < 0)
-            throw std::runtime_error("cannot make a report file in " + pattern);
-        close(fd);
-        path_ = pattern;
+        if (!mkdtemp(pattern.data()))
+            throw std::runtime_error("cannot make a report folder in " + pattern);
+        folder_ = pattern;
+        path_ = folder_ + "/report";
+        std::ofstream(path_, std::ios::binary);
         in_.open(path_, std::ios::binary);
+        if (!in_)
+            throw std::runtime_error("cannot make the report file " + path_);
     }
-    ~Reports() { std::remove(path_.c_str()); }
+    ~Reports() {
+        std::remove(path_.c_str());
+        rmdir(folder_.c_str());
+    }
     const std::string& path() const { return path_; }
 
     // Takes in the lines written since the last call; throws Stop on an unreadable one.
@@ -83,7 +96,7 @@ public:
     double startedAt = 0;
 
 private:
-    std::string path_;
+    std::string folder_, path_;
     std::ifstream in_;
     std::string pending_;
 };
@@ -202,10 +215,107 @@ std::string folderOf(const std::string& path) {
     return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
 }
 
+std::string fileName(const std::string& path) { return path.substr(path.find_last_of('/') + 1); }
+
+// The command that runs `path` in the sandbox, with the probe's variables `env`. The
+// checker's own settings for the sanitizers and the GL driver go in too (the sanitizer
+// build runs its programs with Mesa preloaded and a list of suppressed leaks), with any
+// file they name outside /usr, read-only where it lies.
+std::vector<std::string> inSandbox(const ProbeSandbox& sandbox, const std::string& path,
+                                   const std::string& reportFile, Process::Environment env) {
+    const std::string inside = "/program/", report = "/report/probe";
+    std::vector<std::string> argv = {TARNIK_SANDBOX,
+                                     "--ro",
+                                     path + ":" + inside + fileName(path),
+                                     "--rw",
+                                     reportFile + ":" + report,
+                                     "--display",
+                                     std::to_string(sandbox.display),
+                                     "--cwd",
+                                     inside,
+                                     "--cpu",
+                                     std::to_string(sandbox.cpuSeconds),
+                                     "--output",
+                                     std::to_string(sandbox.outputMB)};
+    if (sandbox.memoryMB > 0)
+        argv.insert(argv.end(), {"--memory", std::to_string(sandbox.memoryMB)});
+    if (!sandbox.shaderCache.empty())
+        argv.insert(argv.end(), {"--ro", sandbox.shaderCache + ":/shader-cache"});
+    std::istringstream shaders(TARNIK_SHADERS);
+    for (std::string shader; shaders >> shader;)
+        argv.insert(argv.end(), {"--ro", folderOf(path) + "/" + shader + ":" + inside + shader});
+    for (auto& [name, value] : env)
+        if (name == ProbeReportVariable)
+            value = report;
+    static const char* const passed[] = {"ASAN_",  "LSAN_", "UBSAN_",   "LD_PRELOAD",
+                                         "LIBGL_", "MESA_", "GALLIUM_", "LP_"};
+    for (char** e = environ; *e; ++e) {
+        const std::string entry = *e;
+        const size_t eq = entry.find('=');
+        for (const char* prefix : passed)
+            if (eq != std::string::npos && entry.rfind(prefix, 0) == 0)
+                env.emplace_back(entry.substr(0, eq), entry.substr(eq + 1));
+    }
+    struct stat file;
+    for (const auto& [name, value] : env) {
+        argv.insert(argv.end(), {"--env", name + "=" + value});
+        std::string word;
+        for (std::istringstream words(value); std::getline(words, word, ':');) {
+            word.erase(0, word.find('=') + 1);
+            if (word.rfind("/", 0) == 0 && word.rfind("/usr/", 0) != 0 &&
+                stat(word.c_str(), &file) == 0 && S_ISREG(file.st_mode))
+                argv.insert(argv.end(), {"--ro", word});
+        }
+    }
+    // Mesa keeps its compiled shaders in MESA_SHADER_CACHE_DIR/mesa_shader_cache, here a
+    // copy of the checker's own, which the shell makes before it becomes the program.
+    argv.insert(argv.end(), {"--env", "MESA_SHADER_CACHE_DIR=/tmp", "--"});
+    if (!sandbox.shaderCache.empty())
+        argv.insert(argv.end(), {"/bin/sh", "-c",
+                                 "cp -R /shader-cache /tmp/mesa_shader_cache 2>/dev/null; "
+                                 "exec \"$0\""});
+    argv.push_back(inside + fileName(path));
+    return argv;
+}
+
 }  // namespace
 
+ProbeSandbox probeSandbox(int display) {
+    Process check({TARNIK_SANDBOX, "--available"});
+    if (check.wait(60) != 0) {
+        std::string why = check.stderrText();
+        why = why.substr(0, why.find('\n'));
+        throw std::runtime_error("no sandbox can be made here: " +
+                                 (why.empty() ? Process::describeStatus(check.wait(0)) : why));
+    }
+    ProbeSandbox sandbox;
+    sandbox.display = display;
+#ifdef __SANITIZE_ADDRESS__
+    sandbox.memoryMB = 0;
+#endif
+    // The checker's own shader cache, where its user's programs have run unsandboxed.
+    const char* dir = std::getenv("MESA_SHADER_CACHE_DIR");
+    const char* cache = std::getenv("XDG_CACHE_HOME");
+    const char* home = std::getenv("HOME");
+    const fs::path folder = (dir && *dir       ? fs::path(dir)
+                             : cache && *cache ? fs::path(cache)
+                             : home && *home   ? fs::path(home) / ".cache"
+                                               : fs::path()) /
+                            "mesa_shader_cache";
+    std::error_code error;
+    std::uintmax_t bytes = 0;
+    for (auto it = fs::recursive_directory_iterator(folder, error);
+         !error && it != fs::recursive_directory_iterator(); it.increment(error))
+        if (it->is_regular_file(error))
+            bytes += it->file_size(error);
+    if (!error && bytes > 0 && bytes <= std::uintmax_t(sandbox.outputMB) * 1024 * 1024 / 2)
+        sandbox.shaderCache = folder.string();
+    return sandbox;
+}
+
 ProbeRun runProbe(const std::string& program, const std::string& start,
-                  const std::vector<CameraAction>& actions, bool picture) {
+                  const std::vector<CameraAction>& actions, bool picture,
+                  const ProbeSandbox* sandbox) {
     const double began = now();
     ProbeRun run;
     Reports reports;
@@ -216,7 +326,8 @@ ProbeRun runProbe(const std::string& program, const std::string& start,
         env.emplace_back(ProbeStartVariable, start);
     const std::string path = inBuildFolder(program);
     // The shaders lie next to the program.
-    Process process({path}, folderOf(path), env);
+    Process process = sandbox ? Process(inSandbox(*sandbox, path, reports.path(), env))
+                              : Process({path}, folderOf(path), env);
     Run r{run, reports, process, x};
     try {
         r.start();

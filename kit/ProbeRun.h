@@ -45,6 +45,34 @@ extern const double FrameTimeout;
 // few buffers, which takes well under a second.
 extern const double InitTimeout;
 
-// `start` is the text for TARNIK_PROBE_START (may be empty).
+// A run shut away from the machine by kit/sandbox: the program sees its own binary and
+// the shaders beside it, read-only, in /program, the report file (in a folder only the
+// checker can reach) as the one file it may write, and the X display `display` as the one
+// it may reach; no network, nothing of the checker, and nothing it starts outlives the run.
+// The limits are far above what a run needs and far below what would hurt the machine:
+struct ProbeSandbox {
+    int display = -1;  // the X display number (VirtualDisplay::number())
+    // Processor time of each process: a run takes at most a few seconds of it (a hang is
+    // told within FrameTimeout of wall time), the start of a busy machine included.
+    int cpuSeconds = 60;
+    // Address space (not memory in use): Mesa's software renderer, with a thread per core,
+    // maps 2.4 GB on 15 cores while it uses far less. None for a checker built with
+    // AddressSanitizer, whose probes reserve terabytes.
+    int memoryMB = 4096;
+    // Each file written, standard output and error included, and all of /tmp: a chatty
+    // program writes a few hundred KB in a run.
+    int outputMB = 16;
+    // A folder of shaders Mesa compiled before, copied into each run's /tmp, or none:
+    // without it every run compiles the program's shaders afresh, 0.2 s more per start.
+    std::string shaderCache;
+};
+
+// The sandbox for runs on X display `display`; throws std::runtime_error saying why
+// when none can be made here (kit/sandbox --available).
+ProbeSandbox probeSandbox(int display);
+
+// `start` is the text for TARNIK_PROBE_START (may be empty). Without `sandbox` the
+// program runs as the checker's own child, in its folder, with the checker's environment.
 ProbeRun runProbe(const std::string& program, const std::string& start,
-                  const std::vector<CameraAction>& actions, bool picture);
+                  const std::vector<CameraAction>& actions, bool picture,
+                  const ProbeSandbox* sandbox = nullptr);

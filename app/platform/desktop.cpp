@@ -195,4 +195,7 @@ void reshapeFunc(void (*callback)(int width, int height)) {
     glutReshapeFunc(reshapeRelay);
 }
 
+// A desktop context stays the program's until it ends.
+void contextRestoredFunc(void (* /*callback*/)()) {}
+
 }  // namespace Platform

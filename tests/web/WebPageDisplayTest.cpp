@@ -215,10 +215,10 @@ void PrintTo(const PictureParam& param, std::ostream* out) {
 class SameInputSamePicture : public testing::TestWithParam<PictureParam> {};
 
 // Gives the desktop program `desktopActions` and the page `pageActions` and compares the
-// window's picture with the canvas's.
+// window's picture with the canvas's; the page's run is left in `pageRun` when given.
 void expectSamePicture(const std::string& program, const std::string& name,
                        std::vector<std::string> desktopActions,
-                       std::vector<std::string> pageActions) {
+                       std::vector<std::string> pageActions, PageRun* pageRun = nullptr) {
     const std::string missing = missingPrerequisite(program);
     ASSERT_EQ(missing, "");
 
@@ -232,6 +232,8 @@ void expectSamePicture(const std::string& program, const std::string& name,
 
     pageActions.push_back("shot:" + pagePng);
     const PageRun page = runPage(WebDir + "/" + program + ".html", pageActions);
+    if (pageRun != nullptr)
+        *pageRun = page;
     ASSERT_EQ(page.status, 0) << page.report << page.diagnostics;
     EXPECT_TRUE(noErrors(page.report)) << page.report;
 
@@ -430,6 +432,12 @@ Image enlarged(const Image& image, int factor) {
     return out;
 }
 
+// The input of the high-density screen's tests: keys, and the three drags.
+const std::vector<std::vector<std::string>> HighDensityInputs = {
+    {"key:f*12", "key:Up*5"},
+    {"key:t", "drag:left:60:-30", "drag:right:40:20", "drag:middle:30:10"},
+};
+
 // At device pixel ratio 2 the drawing buffer has the screen's pixels (a 1024 x 1024 canvas
 // picture, not 512 x 512 stretched), and it is the desktop window's picture after the same
 // input, enlarged twice: keys, and drags of N CSS pixels acting as N window pixels. The
@@ -439,11 +447,7 @@ Image enlarged(const Image& image, int factor) {
 // within the enlarged window's line.
 TEST(HighDensityScreen, CanvasDrawsAtTheScreensResolutionAndDragsInCssPixels) {
     ASSERT_EQ(missingPrerequisite("tarnik"), "");
-    const std::vector<std::vector<std::string>> inputs = {
-        {"key:f*12", "key:Up*5"},
-        {"key:t", "drag:left:60:-30", "drag:right:40:20", "drag:middle:30:10"},
-    };
-    for (const std::vector<std::string>& input : inputs) {
+    for (const std::vector<std::string>& input : HighDensityInputs) {
         TempDir dir;
         std::vector<std::string> actions = input;
         actions.push_back("shot:" + dir.path + "/desktop.png");
@@ -469,6 +473,117 @@ TEST(HighDensityScreen, CanvasDrawsAtTheScreensResolutionAndDragsInCssPixels) {
             ADD_FAILURE() << d.shifted << " pixels (" << share * 100
                           << " %) differ; both pictures are in " << keep.string();
         }
+    }
+}
+
+// `image` scaled down `factor` times: each pixel the mean of a factor x factor block.
+Image reduced(const Image& image, int factor) {
+    Image out(image.width / factor, image.height / factor);
+    for (int y = 0; y < out.height; ++y)
+        for (int x = 0; x < out.width; ++x) {
+            int sum[3] = {0, 0, 0};
+            for (int dy = 0; dy < factor; ++dy)
+                for (int dx = 0; dx < factor; ++dx) {
+                    const Pixel p = image.at(x * factor + dx, y * factor + dy);
+                    sum[0] += p.r;
+                    sum[1] += p.g;
+                    sum[2] += p.b;
+                }
+            const int n = factor * factor;
+            out.set(x, y,
+                    Pixel{uint8_t((sum[0] + n / 2) / n), uint8_t((sum[1] + n / 2) / n),
+                          uint8_t((sum[2] + n / 2) / n)});
+        }
+    return out;
+}
+
+// The picture at device pixel ratio 2, scaled down, is the page's at ratio 1. WebGL draws
+// every line one screen pixel wide, and no wider: Chromium's WebGL 2 offers line widths
+// from 1 to 1 (ALIASED_LINE_WIDTH_RANGE), and a line drawn twice, a screen pixel apart,
+// lies beside the ratio-1 line as often as on it (measured: 1.0 % and 1.6 % of the pixels
+// differ then in the plain comparison, against 1.0 % and 1.3 % with one line). So an
+// outline, scaled down, is a line of a quarter to three quarters strength: one screen
+// pixel covers one to three of the four behind a CSS pixel. The comparison takes the
+// outlines apart from the rest:
+//   - away from the outlines (no outline pixel of the ratio-1 picture in the 3 x 3
+//     neighbourhood), the pictures match as the desktop's and the page's do;
+//   - on each outline pixel of the ratio-1 picture, the scaled-down one has, at its place
+//     or next to it, a pixel darkened by at least a quarter line: its brightness (the sum
+//     of the channels) at most three quarters of the brightest pixel about the outline's.
+// Both pictures come from the same rasteriser, so next to nothing may differ. Measured on
+// the cases below: 0 and 0 pixels differ away from the outlines, 0 and 5 outline pixels
+// have no line (the plain comparison: 2648 and 3416 pixels, 1.0 % and 1.3 %). With one f
+// press more for the ratio-2 page: 338 and 346 pixels away from the outlines, 123 and 174
+// outline pixels without a line; with one Up press more (the first case): 10095 and 769.
+struct ThinLineDifference {
+    int awayFromOutlines = 0;  // pixels away from the outlines differing beyond a shift
+    int outlinesMissing = 0;   // outline pixels with no line at or next to them
+};
+const double MaxThinLineShare = 0.0001;  // 0.01 %: 26 of the 262144 pixels, for each count
+
+bool isOutline(Pixel p) { return std::max({p.r, p.g, p.b}) <= ChannelTolerance; }
+
+int brightness(Pixel p) { return p.r + p.g + p.b; }
+
+ThinLineDifference compareThinLines(const Image& atOne, const Image& scaledDown) {
+    ThinLineDifference d;
+    // Calls visit(nx, ny) for (x, y) and the pixels next to it.
+    const auto near = [&](int x, int y, auto visit) {
+        for (int ny = std::max(0, y - 1); ny <= std::min(atOne.height - 1, y + 1); ++ny)
+            for (int nx = std::max(0, x - 1); nx <= std::min(atOne.width - 1, x + 1); ++nx)
+                visit(nx, ny);
+    };
+    for (int y = 0; y < atOne.height; ++y)
+        for (int x = 0; x < atOne.width; ++x) {
+            const Pixel p = atOne.at(x, y);
+            bool byOutline = false;
+            int brightest = 0;  // about (x, y) in the ratio-1 picture
+            near(x, y, [&](int nx, int ny) {
+                byOutline = byOutline || isOutline(atOne.at(nx, ny));
+                brightest = std::max(brightest, brightness(atOne.at(nx, ny)));
+            });
+            bool matched = false;
+            if (isOutline(p)) {
+                near(x, y, [&](int nx, int ny) {
+                    matched = matched || 4 * brightness(scaledDown.at(nx, ny)) <=
+                                             3 * brightest + 4 * 3 * ChannelTolerance;
+                });
+                d.outlinesMissing += matched ? 0 : 1;
+            } else if (!byOutline) {
+                near(x, y, [&](int nx, int ny) {
+                    matched =
+                        matched || channelDifference(p, scaledDown.at(nx, ny)) <= ChannelTolerance;
+                });
+                d.awayFromOutlines += matched ? 0 : 1;
+            }
+        }
+    return d;
+}
+
+TEST(HighDensityScreen, ScaledDownCanvasIsThePageAtRatioOne) {
+    ASSERT_EQ(missingPrerequisite("tarnik"), "");
+    for (const std::vector<std::string>& input : HighDensityInputs) {
+        SCOPED_TRACE(input.back());
+        TempDir dir;
+        std::vector<std::string> actions = input;
+        actions.push_back("shot:" + dir.path + "/one.png");
+        const PageRun one = runPage(WebDir + "/tarnik.html", actions);
+        ASSERT_EQ(one.status, 0) << one.report << one.diagnostics;
+        actions.back() = "shot:" + dir.path + "/two.png";
+        const PageRun two = runPage(WebDir + "/tarnik.html", actions, {"--scale", "2"});
+        ASSERT_EQ(two.status, 0) << two.report << two.diagnostics;
+        const Image atOne = Image::readPng(dir.path + "/one.png");
+        const Image sharp = Image::readPng(dir.path + "/two.png");
+        ASSERT_EQ(sharp.width, 2 * atOne.width);
+        const Image scaledDown = reduced(sharp, 2);
+        const ThinLineDifference d = compareThinLines(atOne, scaledDown);
+        std::cout << "device pixel ratio 2 scaled down, " << input.back() << ": "
+                  << d.awayFromOutlines << " pixels differ away from the outlines, "
+                  << d.outlinesMissing << " outline pixels have no line ("
+                  << compare(atOne, scaledDown).shifted << " differ in the plain comparison)\n";
+        const int allowed = int(MaxThinLineShare * atOne.width * atOne.height);
+        EXPECT_LE(d.awayFromOutlines, allowed);
+        EXPECT_LE(d.outlinesMissing, allowed);
     }
 }
 
@@ -645,16 +760,12 @@ const std::vector<FailureCase> FailureCases = {
      {},
      "The program could not be loaded: tarnik.data is damaged",
      "all from the same build, and reload the page"},
+    // Until the browser gives a context back (see RestoredContext below).
     {"ContextLost",
      {},
      {"key:f", "lose-context", "key:f"},
      "The browser took the graphics (WebGL) context away",
-     "Reload the page"},
-    {"ContextRestored",
-     {},
-     {"lose-context", "restore-context", "key:f"},
-     "The browser gave the graphics (WebGL) context back",
-     "Reload the page"},
+     "reload the page"},
 };
 
 void PrintTo(const FailureCase& param, std::ostream* out) { *out << param.name; }
@@ -676,6 +787,65 @@ TEST_P(PageFailure, SaysWhatHappenedAndWhatToDo) {
 INSTANTIATE_TEST_SUITE_P(Tarnik, PageFailure, testing::ValuesIn(FailureCases),
                          [](const testing::TestParamInfo<FailureCase>& info) {
                              return std::string(info.param.name);
+                         });
+
+// A context the browser takes away and gives back: the program makes its shaders and
+// shapes anew in the new one and draws on with the camera and the car where they were.
+// Keys pressed while the context is gone reach nothing (the dimmed page takes no input),
+// so the canvas is the desktop window after the other keys and drags. The status says
+// that the program runs again and why; the controls text is not printed again.
+struct RestoredContextCase {
+    const char* program;
+    const char* name;
+    std::vector<std::string> pageActions;
+    std::vector<std::string> desktopActions;
+};
+
+const std::vector<RestoredContextCase> RestoredContextCases = {
+    {"tarnik",
+     "KeysAndDrags",
+     {"key:f*6", "key:Up*5", "lose-context", "key:f*3", "restore-context", "key:f*6",
+      "drag:left:60:-30"},
+     {"key:f*12", "key:Up*5", "drag:left:60:-30"}},
+    // The tumble point and the drag anchor are the program's, not the context's.
+    {"tarnik",
+     "TumblePointAndPan",
+     {"key:t", "drag:left:40:10", "lose-context", "restore-context", "drag:left:60:-30",
+      "drag:right:40:20"},
+     {"key:t", "drag:left:40:10", "drag:left:60:-30", "drag:right:40:20"}},
+    {"tarnik_start",
+     "LostTwice",
+     {"key:f*4", "lose-context", "restore-context", "key:f*4", "lose-context", "key:b",
+      "restore-context", "key:f*4"},
+     {"key:f*12"}},
+};
+
+void PrintTo(const RestoredContextCase& param, std::ostream* out) {
+    *out << param.program << ":";
+    for (const std::string& action : param.pageActions)
+        *out << " " << action;
+}
+
+class RestoredContext : public testing::TestWithParam<RestoredContextCase> {};
+
+TEST_P(RestoredContext, ProgramDrawsOnWhereItWas) {
+    const RestoredContextCase& param = GetParam();
+    PageRun page;
+    expectSamePicture(param.program, param.name, param.desktopActions, param.pageActions, &page);
+    EXPECT_FALSE(ended(page.report)) << page.report;
+    const std::string status = field(page.report, "status");
+    EXPECT_EQ(status.rfind("Running again: the browser took the graphics (WebGL) context away "
+                           "and gave it back",
+                           0),
+              0u)
+        << status;
+    EXPECT_EQ(field(page.report, "stdout"), controlsText());
+    EXPECT_EQ(field(page.report, "stderr"), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(BothPrograms, RestoredContext, testing::ValuesIn(RestoredContextCases),
+                         [](const testing::TestParamInfo<RestoredContextCase>& info) {
+                             return std::string(info.param.program) + "_" + info.param.name;
                          });
 
 // A page whose fragment shader does not compile shows the shader loader's message (the

@@ -24,7 +24,8 @@
 //                             positions that xdrive's drag sends (tools/XSession.cpp)
 //   outside-drag:BUTTON:DX:DY the same drag, begun 20 pixels below the canvas instead
 //   lose-context              makes the browser take the canvas's WebGL context away
-//   restore-context           and give it back (WEBGL_lose_context)
+//   restore-context           and give it back (WEBGL_lose_context); each waits for the
+//                             canvas's event and the frame after it
 //   touch-drag:DX:DY[:STEPS]  one finger on the canvas (needs --touch), from its centre
 //   touch-pan:DX:DY[:STEPS]   two fingers 40 pixels apart about the centre, moved together
 //   touch-pinch:D[:STEPS]     two fingers 40 pixels apart, spread by D pixels more
@@ -192,17 +193,21 @@ async function runAction(page, canvas, action, report, timeout) {
         }
         await page.mouse.up({ button: Buttons[p[0]] });
     } else if (verb === "lose-context" || verb === "restore-context") {
-        await page.evaluate((lose) => {
-            // A lost context hands out no extensions: the one that lost it restores it.
+        // Resolves once the canvas has had the event: the page's and the program's handlers,
+        // added before this one, have run. A lost context hands out no extensions: the one
+        // that lost it restores it.
+        await page.evaluate((lose) => new Promise((resolve) => {
+            const canvas = document.getElementById("canvas");
+            canvas.addEventListener(lose ? "webglcontextlost" : "webglcontextrestored",
+                                    () => resolve(), { once: true });
             if (lose) {
-                const canvas = document.getElementById("canvas");
                 window.contextLoser = canvas.getContext("webgl2").getExtension("WEBGL_lose_context");
                 window.contextLoser.loseContext();
             } else {
                 window.contextLoser.restoreContext();
             }
-        }, verb === "lose-context");
-        await page.waitForTimeout(500);  // the context events come asynchronously
+        }), verb === "lose-context");
+        await nextFrame(page);
     } else if (verb === "touch-drag" || verb === "touch-pan" || verb === "touch-pinch") {
         // Fingers on the canvas, through real touch events. One finger from the centre by
         // DX, DY; two fingers 40 pixels apart about the centre, both moved by DX, DY; or
