@@ -41,3 +41,6 @@ std::string describeView(const CameraState& seen, const CameraState& expected,
 std::string matrixText(const std::array<double, 16>& m);
 // "1", "-0.447", "nan": three decimals at most, no trailing zeros, no "-0".
 std::string num(double value);
+// An amount with its unit: "1 degree", "2.5 degrees"; "1 unit", "0.75 units".
+std::string degrees(double value);
+std::string units(double value);

@@ -22,6 +22,7 @@
 
 #include "CameraWords.h"
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -49,5 +50,12 @@ struct CameraCase {
     std::string probeStart(const std::string& recordedStart) const;
 };
 
-// Every case, grouped by function in the order of cameraFunctions().
+// Every case, grouped by function in the order of cameraFunctions(): the fixed cases, the
+// ones students practise on.
 const std::vector<CameraCase>& cameraCases();
+// The same cases (ids, functions, names) with their start cameras and input amounts drawn
+// from `seed` instead: the set-up keys and drags of the cameras that start from one, the
+// start vectors of the direct calls of calcUVN, the drags' lengths and steps and the keys'
+// presses, within ranges that keep each case's words true. One seed gives the same cases
+// on every machine.
+std::vector<CameraCase> cameraCases(uint32_t seed);
