@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <random>
 
 namespace {
@@ -479,4 +480,18 @@ const std::vector<CameraCase>& cameraCases() {
 std::vector<CameraCase> cameraCases(uint32_t seed) {
     Amounts drawn(seed);
     return makeCases(drawn);
+}
+
+std::vector<CameraCase> cameraCases(const std::optional<uint32_t>& seed) {
+    return seed ? cameraCases(*seed) : cameraCases();
+}
+
+std::optional<uint32_t> readSeed(const std::string& text) {
+    if (text.empty() || text.size() > 10 ||
+        text.find_first_not_of("0123456789") != std::string::npos)
+        return std::nullopt;
+    const unsigned long long value = std::stoull(text);
+    if (value > UINT32_MAX)
+        return std::nullopt;
+    return uint32_t(value);
 }

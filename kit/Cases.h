@@ -23,6 +23,7 @@
 #include "CameraWords.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -59,3 +60,7 @@ const std::vector<CameraCase>& cameraCases();
 // presses, within ranges that keep each case's words true. One seed gives the same cases
 // on every machine.
 std::vector<CameraCase> cameraCases(uint32_t seed);
+// A seed in decimal digits, 0 to 4294967295; none if `text` is not one.
+std::optional<uint32_t> readSeed(const std::string& text);
+// The cases of `seed`, or the fixed ones when there is none.
+std::vector<CameraCase> cameraCases(const std::optional<uint32_t>& seed);
