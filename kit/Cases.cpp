@@ -51,7 +51,8 @@ struct SetUps {
     std::vector<CameraAction> startUp;
     // "turned" leaves the camera's axes apart from the world's, so that a turn about the
     // camera's own axis cannot pass for one about the world's: a turn of 20 to 40 degrees
-    // to one side and 10 to 20 degrees up or down from the start view, which looks down.
+    // to one side and 8 to 14 degrees up or down from the start view, which looks 26.6
+    // degrees down (the fixed cases: 30 right, 20 up, which leaves it 6.6 degrees down).
     std::vector<CameraAction> turned;
     std::vector<CameraAction> moved;   // turned, moved forward, panned and tumbled
     std::vector<CameraAction> rolled;  // rolled, moved back and turned left
@@ -63,7 +64,7 @@ SetUps setUps(Amounts& a) {
         const std::string side = a.either("Right", "Left");
         const int sideways = a.whole(30, 20, 40);
         const std::string upDown = a.either("Up", "Down");
-        const int upwards = a.whole(20, 10, 20);
+        const int upwards = a.whole(20, 8, 14);
         s.turned = {A::press(side, sideways), A::press(upDown, upwards)};
     }
     {
@@ -253,6 +254,8 @@ std::vector<CameraCase> makeCases(Amounts& a) {
              set.startUp, 0, {A::press("Right", 90), A::press("Left", 90)},
              {"the view to turn right by 90 degrees about the camera's own y axis" + still,
               "the view to turn back to the start view" + still}));
+    // 180 turns in float: correct solutions land up to 2.3e-6 from the recording per
+    // rotation entry, the nearest fault (turns about the world's axis) 0.45.
     cases.back().tolerance.rotation = 1e-3;
 
     // ---- tumble: left drags, half a degree per pixel, about the origin or the point ahead
