@@ -178,9 +178,13 @@ std::vector<CameraCase> makeCases(Amounts& a) {
         calcUVNCall("program", "the program's start vectors", {0, 2, 4, 0}, {0, 4, 0, 4},
                     "at VPN (0, 0.5, 1) from the origin, looking back along -VPN with no roll"));
     {
-        // VPN along +x at any length, VUP anywhere in the x-y plane above the x axis.
-        const Vector vpn = vector(a, {4, 0, 0, 0}, {2, 16}, {0, 0}, {0, 0}, 0);
-        const Vector vup = vector(a, {0, 4, 0, 0}, {-8, 8}, {2, 12}, {0, 0}, 0);
+        // VPN along +x at any length, VUP in the x-y plane above the x axis, at least 30
+        // degrees away from it.
+        Vector vpn, vup;
+        do {
+            vpn = vector(a, {4, 0, 0, 0}, {2, 16}, {0, 0}, {0, 0}, 0);
+            vup = vector(a, {0, 4, 0, 0}, {-8, 8}, {2, 12}, {0, 0}, 0);
+        } while (a.drawn() && !apart(vpn, vup));
         cases.push_back(calcUVNCall("along-x", "looking along -x", vpn, vup,
                                     "looking along the world's -x axis, upright"));
     }
