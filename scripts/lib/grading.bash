@@ -362,6 +362,7 @@ grade() {
     [ -z "$pictures" ] || check+=(--pictures "$pictures")
     [ "$console" = yes ] || check+=(--quiet)
     status=0
+    local began=$SECONDS
     if [ "$console" = yes ]; then
         timeout --foreground -k 10 $CHECK_SECONDS env -u DISPLAY "${check[@]}" 2>&1 </dev/null |
             tee "$out/$name.txt" || status=${PIPESTATUS[0]}
@@ -375,8 +376,15 @@ grade() {
             no_room "$dir" "$out/$name.txt" && exit $NO_ROOM
             exit 2
             ;;
-        124 | 137) stopped "$name" "$label" "the check did not end in $CHECK_SECONDS s" ;;
-        *) stopped "$name" "$label" "the checker ended with status $status" ;;
+        *)
+            if [ $status -eq 124 ] || [ $((SECONDS - began)) -ge $CHECK_SECONDS ]; then
+                stopped "$name" "$label" "the check did not end in $CHECK_SECONDS s"
+            elif [ $status -gt 128 ]; then
+                stopped "$name" "$label" "the checker was ended by signal $((status - 128))"
+            else
+                stopped "$name" "$label" "the checker ended with status $status"
+            fi
+            ;;
     esac
 }
 
@@ -385,10 +393,13 @@ grade() {
 stopped() {
     local name=$1 label=$2 why=$3 out=$work/students/$1/out
     local text="the submission stopped the checker: $why; no points"
-    echo "check-exercise: $label: $text" >>"$out/$name.txt"
+    # After the line the checker was writing when it stopped.
+    printf '\ncheck-exercise: %s: %s\n' "$label" "$text" >>"$out/$name.txt"
+    [ "$console" != yes ] || printf '\ncheck-exercise: %s: %s\n' "$label" "$text"
     "$checker" --not-built --name "$label" --seed "$seed" --json "$work/students/$name/zero.json" \
         >/dev/null 2>&1 || true
-    local functions
+    local functions version
+    version=$(sed -n 's/^  "kit_version": "\([^"]*\)",$/\1/p' "$work/students/$name/zero.json")
     functions=$(sed -n 's/.*"name": "\([A-Za-z]*\)", "status": "[^"]*", "points": 0, "max_points": \([0-9]*\)}.*/\1 \2/p' \
         "$work/students/$name/zero.json")
     {
@@ -402,8 +413,8 @@ stopped() {
         done <<<"$functions"
         printf ']}\n'
     } >"$out/$name.results.json"
-    printf '{\n  "program": %s,\n  "seed": %s,\n  "built": true,\n  "stopped": %s,\n  "functions": [],\n  "cases": [],\n  "totals": {"points": 0, "max_points": 0, "cases_passed": 0, "cases": 0}\n}\n' \
-        "$(json_string "$label")" "$seed" "$(json_string "$why")" >"$out/$name.json"
+    printf '{\n  "program": %s,\n  "kit_version": "%s",\n  "seed": %s,\n  "built": true,\n  "stopped": %s,\n  "functions": [],\n  "cases": [],\n  "totals": {"points": 0, "max_points": 0, "cases_passed": 0, "cases": 0}\n}\n' \
+        "$(json_string "$label")" "$version" "$seed" "$(json_string "$why")" >"$out/$name.json"
     printf '<?xml version="1.0" encoding="UTF-8"?>\n<testsuites name="camera exercise: %s" tests="1" failures="1">\n  <testsuite name="check" tests="1" failures="1">\n    <testcase classname="check" name="check"><failure message="%s"/></testcase>\n  </testsuite>\n</testsuites>\n' \
         "$(xml_text "$label")" "$(xml_text "$text")" >"$out/$name.junit.xml"
     printf '%s\t%s\n' "$label" "$text" >"$work/students/$name/row"
@@ -448,10 +459,11 @@ prepare() {
     build_pristine
 }
 
-# Starts grade in the background, in a process group of its own.
+# Starts grade in the background, in a process group of its own; what the shell itself says
+# of the student's processes (a program it saw killed, say) goes to a log of the run.
 start_grade() {
     set -m
-    grade "$@" &
+    grade "$@" 2>>"$work/students.log" &
     set +m
     running[$!]=$1
 }
@@ -476,7 +488,6 @@ grade_submission() {
     done
     case $status in
         3) echo "check-exercise: $shown does not build; the compiler's first error is shown above" ;;
-        $STOPPED) tail -n 1 "$out/submission.txt" ;;
         $NO_ROOM) refuse $NO_ROOM "no room left on the disk of $work" ;;
     esac
     exit $status
