@@ -291,8 +291,11 @@ forget_submission() {
 tidy_log() {
     local log=$1 shown=$2 line path
     {
-        if grep -q 'error' "$log"; then
-            sed -n '/error/,$p' "$log" | head -n 60
+        # An error, or the compiler running out of memory or time, is the build's reason.
+        local first
+        first=$(grep -n -m 1 -E 'error|out of memory|Killed signal|did not end' "$log" | cut -d: -f1)
+        if [ -n "$first" ]; then
+            tail -n "+$first" "$log" | head -n 60
             echo "---- the whole build log:"
         fi
         cat "$log"
@@ -346,7 +349,7 @@ grade() {
     if [ $status -ne 0 ]; then
         no_room "$dir" "$log" && exit $NO_ROOM
         [ $status -ne 124 ] && [ $status -ne 137 ] ||
-            echo "check-exercise: the build did not end in $BUILD_SECONDS s; it was stopped" >>"$log"
+            echo "check-exercise: the build did not end in $BUILD_SECONDS s (or ran out of CPU time); it was stopped" >>"$log"
         tidy_log "$log" "$shown"
         {
             echo "check-exercise: $shown does not build; its build log is $name.build.log"
