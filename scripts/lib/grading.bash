@@ -38,8 +38,9 @@ readonly NO_CHECKER=10   # the checker or the reference program does not build o
 readonly BUILD_SECONDS=300 BUILD_CPU=300 BUILD_MEMORY_MB=3072 BUILD_OUTPUT_MB=512
 # How long one student's check may take in all; the checker limits every case itself.
 readonly CHECK_SECONDS=900
-# The room a run needs at least: the starter's build folder and one copy per student.
-readonly ROOM_MB=1024
+# The room a run needs at least: the starter's build folder (some 15 MB) and a copy of it
+# per student at work.
+readonly ROOM_MB=256
 
 # The paths CMake sees inside the sandbox: always these, whatever the real ones are.
 readonly TREE_INSIDE=/grading/tree BUILD_INSIDE=/grading/build MODULE_INSIDE=/submission/main.cpp
@@ -563,6 +564,8 @@ publish() {
         [ -e "$file" ] && mv -- "$file" "$students_out/"
     done
     publishing=
+    # The copy of the build folder is done with; the row stays for the summary.
+    rm -rf -- "$work/students/$name/build" "$work/students/$name/program"
     local line
     line=$(grep -E '^[0-9]+ of [0-9]+ (cases pass|points)|does not build|stopped the checker' \
         "$students_out/$name.txt" 2>/dev/null | tail -n 1)
