@@ -86,6 +86,11 @@ find_submissions() {
             echo "check-exercise: skipping $entry: not NAME.cpp, nor a folder holding app/main.cpp"
             continue
         fi
+        # A link could point at any file of the machine, the full program's among them.
+        if [ -L "$entry" ] || [ -L "$module" ] || [ -L "$(dirname -- "$module")" ]; then
+            echo "check-exercise: skipping $entry: a symbolic link is no submission"
+            continue
+        fi
         case "$name" in
             *[[:cntrl:]]* | .*)
                 echo "check-exercise: skipping $entry: a name with a control character or a leading dot"
@@ -353,7 +358,11 @@ grade() {
             echo "check-exercise: the build did not end in $BUILD_SECONDS s (or ran out of CPU time); it was stopped" >>"$log"
         tidy_log "$log" "$shown"
         {
-            echo "check-exercise: $shown does not build; its build log is $name.build.log"
+            if [ "$console" = yes ]; then
+                echo "check-exercise: $shown does not build:"
+            else
+                echo "check-exercise: $shown does not build; its build log is $name.build.log"
+            fi
             head -n 60 "$log"
         } >"$out/$name.txt"
         [ "$console" != yes ] || cat "$out/$name.txt"
