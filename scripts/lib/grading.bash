@@ -87,7 +87,7 @@ find_submissions() {
             continue
         fi
         # A link could point at any file of the machine, the full program's among them.
-        if [ -L "$entry" ] || [ -L "$module" ] || [ -L "$(dirname -- "$module")" ]; then
+        if [ -L "$entry" ] || [ -L "$module" ] || [ -L "$entry/app" ]; then
             echo "check-exercise: skipping $entry: a symbolic link is no submission"
             continue
         fi
