@@ -458,8 +458,8 @@ prepare() {
             "(\", ;, \\, \$ or a line break); without the sandbox CMake sees it"
     "$root/scripts/install-deps" run grading ||
         refuse $NO_CHECKER "what grading needs is not installed (scripts/packages/run and grading)"
-    local why
-    if [ "$sandbox" = yes ] && ! why=$("$root/kit/sandbox" --available 2>&1); then
+    local why=
+    if [ "$sandbox" = yes ] && { [ ! -x "$root/kit/sandbox" ] || ! why=$("$root/kit/sandbox" --available 2>&1); }; then
         refuse $NO_SANDBOX "no sandbox can be made here (${why:-kit/sandbox is missing});" \
             "a submission's code would run with your rights: give --no-sandbox to grade without one"
     fi
