@@ -215,7 +215,8 @@ record() {
     mkdir -p "$dir/grading-recordings"
     local fresh log=$work/record.log
     fresh=$(mktemp -d "$dir/grading-recordings/.recording-XXXXXX")
-    if ! waited env -u DISPLAY "$checker" --record "$fresh" --probe "$work/reference/tarnik_probe" \
+    mkdir -p "$work/tmp"
+    if ! waited env -u DISPLAY TMPDIR="$work/tmp" "$checker" --record "$fresh" --probe "$work/reference/tarnik_probe" \
         --starter "$work/reference/tarnik_start_probe" --seed "$seed" >"$log" 2>&1; then
         rm -rf "$fresh"
         no_room "$dir" "$log" && refuse $NO_ROOM "no room left on the disk of $dir"
@@ -376,11 +377,15 @@ grade() {
     [ "$console" = yes ] || check+=(--quiet)
     status=0
     local began=$SECONDS
+    # The checker's own temporary files in the student's folder: a checker that was
+    # stopped leaves them where the run's end removes them.
+    mkdir -p "$dir/tmp"
+    check=(env -u DISPLAY TMPDIR="$dir/tmp" "${check[@]}")
     if [ "$console" = yes ]; then
-        timeout --foreground -k 10 $CHECK_SECONDS env -u DISPLAY "${check[@]}" 2>&1 </dev/null |
+        timeout --foreground -k 10 $CHECK_SECONDS "${check[@]}" 2>&1 </dev/null |
             tee "$out/$name.txt" || status=${PIPESTATUS[0]}
     else
-        timeout --foreground -k 10 $CHECK_SECONDS env -u DISPLAY "${check[@]}" >"$out/$name.txt" 2>&1 \
+        timeout --foreground -k 10 $CHECK_SECONDS "${check[@]}" >"$out/$name.txt" 2>&1 \
             </dev/null || status=$?
     fi
     case $status in
@@ -574,7 +579,7 @@ publish() {
     done
     publishing=
     # The copy of the build folder is done with; the row stays for the summary.
-    rm -rf -- "$work/students/$name/build" "$work/students/$name/program"
+    rm -rf -- "$work/students/$name/build" "$work/students/$name/program" "$work/students/$name/tmp"
     local line
     line=$(grep -E '^[0-9]+ of [0-9]+ (cases pass|points)|does not build|stopped the checker' \
         "$students_out/$name.txt" 2>/dev/null | tail -n 1)
