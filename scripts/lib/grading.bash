@@ -127,6 +127,7 @@ make_work() {
 pictures=              # where the check writes its pictures, when asked to
 declare -A running=()  # pid of a student's job (its process group) -> the student's name
 publishing=            # the student whose results are being moved into the results folder
+recording=             # the recording being made, until it is whole
 
 # The script's own standard error, for the message of an interrupt, which may come while a
 # step's messages go to its log.
@@ -147,6 +148,7 @@ stop_everything() {
         kill -KILL -- "-$pid" 2>/dev/null || true
     done
     [ -z "$publishing" ] || rm -rf -- "${students_out:?}/$publishing".*
+    [ -z "$recording" ] || rm -rf -- "$recording"
     [ -z "${work:-}" ] || rm -rf -- "$work"
     echo "check-exercise: stopped by SIG$signal; every process of the run ended, no result written after" >&$stderr
     exit "$status"
@@ -215,16 +217,19 @@ record() {
     mkdir -p "$dir/grading-recordings"
     local fresh log=$work/record.log
     fresh=$(mktemp -d "$dir/grading-recordings/.recording-XXXXXX")
+    recording=$fresh
     mkdir -p "$work/tmp"
     if ! waited env -u DISPLAY TMPDIR="$work/tmp" "$checker" --record "$fresh" --probe "$work/reference/tarnik_probe" \
         --starter "$work/reference/tarnik_start_probe" --seed "$seed" >"$log" 2>&1; then
         rm -rf "$fresh"
+        recording=
         no_room "$dir" "$log" && refuse $NO_ROOM "no room left on the disk of $dir"
         tail -n 20 "$log" >&2
         refuse $NO_CHECKER "the reference program could not be recorded for seed $seed"
     fi
     # Whole or not at all: another run may have recorded the same meanwhile.
     mv -T "$fresh" "$recorded" 2>/dev/null || rm -rf "$fresh"
+    recording=
 }
 
 # ---- The starter-only tree and its pristine build folder
