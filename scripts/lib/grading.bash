@@ -334,7 +334,11 @@ grade() {
     local out=$dir/out
     mkdir -p "$out" || exit $NO_ROOM
     # A fresh copy with a fresh time stamp: the build takes it for a changed module.
-    cp -- "$module" "$dir/main.cpp" || exit $NO_ROOM
+    if ! cp -- "$module" "$dir/main.cpp" 2>"$out/$name.txt"; then
+        no_room "$dir" && exit $NO_ROOM
+        echo "check-exercise: $shown cannot be read" >>"$out/$name.txt"
+        exit 2
+    fi
     local log=$out/$name.build.log probe status=0
     if [ "$sandbox" = yes ]; then
         cp -a "$work/pristine" "$dir/build" || { no_room "$dir"; exit $NO_ROOM; }
@@ -527,7 +531,9 @@ grade_class() {
     rm -rf -- "$students_out" "$results/summary.txt"
     mkdir -p "$students_out"
     local began=$SECONDS name pid status all=0
-    echo "check-exercise: checking ${#names[@]} submissions in $dir, $jobs at once"
+    local count="${#names[@]} submissions"
+    [ ${#names[@]} -ne 1 ] || count="1 submission"
+    echo "check-exercise: checking $count in $dir, $jobs at once"
     declare -A status_of=()
     local next=0
     while [ $next -lt ${#names[@]} ] || [ ${#running[@]} -gt 0 ]; do
@@ -550,7 +556,7 @@ grade_class() {
     done
     {
         summary
-        echo "${#names[@]} submissions checked in $(($SECONDS - began)) s; one result each in $students_out"
+        echo "$count checked in $(($SECONDS - began)) s; one result each in $students_out"
     } | tee "$results/summary.txt"
     for name in "${names[@]}"; do
         case ${status_of[$name]} in
