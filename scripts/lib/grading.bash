@@ -580,9 +580,11 @@ publish() {
     local name=$1 status=$2 out=$work/students/$1/out
     publishing=$name
     if [ ! -f "$work/students/$name/row" ]; then
-        # The check could not run (the checker said why in NAME.txt).
-        printf '%s\t%s\n' "$name" "not checked: the check could not run (status $status); see $name.txt" \
-            >"$work/students/$name/row"
+        # The check could not run (the checker said why in NAME.txt), or the student's
+        # grading was killed from outside.
+        local why="the check could not run (status $status); see $name.txt"
+        [ "$status" -le 128 ] || why="its grading was ended by signal $((status - 128))"
+        printf '%s\t%s\n' "$name" "not checked: $why" >"$work/students/$name/row"
     fi
     local file
     for file in "$out"/*; do
