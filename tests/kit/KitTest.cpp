@@ -406,11 +406,10 @@ TEST(Kit, HandoutsOwnTestsPass) {
     EXPECT_EQ(r.status, 0) << r.out;
 }
 
-// A folder of submissions is checked in one fresh build folder with this tree's checker:
-// one row per student in the summary table, whatever the length of the name, a JSON result
-// each, and a submission that does not build says so, in a build log of its own that
-// begins with the compiler's error. Only NAME.cpp files and folders holding app/main.cpp
-// are submissions.
+// A folder of submissions is checked with this tree's checker: one row per student in the
+// summary table, whatever the length of the name, a JSON result each in students/, and a
+// submission that does not build says so, in a build log of its own that begins with the
+// compiler's error. Only NAME.cpp files and folders holding app/main.cpp are submissions.
 TEST(Kit, FolderOfSubmissionsGivesASummaryTable) {
     TempDir dir;
     const std::string in = dir.path() + "/submissions";
@@ -447,12 +446,13 @@ TEST(Kit, FolderOfSubmissionsGivesASummaryTable) {
         ASSERT_NE(at, std::string::npos) << name << " in:\n" << table;
         EXPECT_EQ(table.substr(at + 1 + column, 4), name == "bob" ? "0/6 " : "6/6 ") << table;
     }
-    expectStatuses(readFile(results + "/ada.json"), {{"keySpecial", "wrong"}}, "done");
-    EXPECT_NE(readFile(results + "/bob.json").find(R"("built": false)"), std::string::npos);
+    const std::string students = results + "/students";
+    expectStatuses(readFile(students + "/ada.json"), {{"keySpecial", "wrong"}}, "done");
+    EXPECT_NE(readFile(students + "/bob.json").find(R"("built": false)"), std::string::npos);
     for (const char* stray : {"expected", "notes", "old-results"})
-        EXPECT_FALSE(fs::exists(results + "/" + stray + ".json")) << stray;
+        EXPECT_FALSE(fs::exists(students + "/" + stray + ".json")) << stray;
     // Bob's own build log, his compiler's error on its first line and no one else's files.
-    const std::string buildLog = readFile(results + "/bob.build.log");
+    const std::string buildLog = readFile(students + "/bob.build.log");
     EXPECT_NE(buildLog.substr(0, buildLog.find('\n')).find("error"), std::string::npos) << buildLog;
     EXPECT_NE(buildLog.find("bob.cpp"), std::string::npos) << buildLog;
     EXPECT_EQ(buildLog.find("ada"), std::string::npos) << buildLog;
