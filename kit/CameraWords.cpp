@@ -80,16 +80,6 @@ std::string row4(const std::array<double, 16>& m, int row) {
            num(m[4 * row + 3]) + ")";
 }
 
-std::string degrees(double value) {
-    const std::string n = num(value);
-    return n + (n == "1" || n == "-1" ? " degree" : " degrees");
-}
-
-std::string units(double value) {
-    const std::string n = num(value);
-    return n + (n == "1" || n == "-1" ? " unit" : " units");
-}
-
 // Which way the picture goes for a turn about one of the camera's own axes.
 const char* cameraTurnWords(int axis, bool positive) {
     static const char* words[3][2] = {
@@ -312,4 +302,14 @@ std::string describeView(const CameraState& seen, const CameraState& expected,
     if (!turnRight)
         return "a view matrix whose turn is not that of viewRotation: " + matrixText(seen.view);
     return "the view matrix " + matrixText(seen.view);
+}
+
+std::string degrees(double value) {
+    const std::string n = num(value);
+    return n + (n == "1" || n == "-1" ? " degree" : " degrees");
+}
+
+std::string units(double value) {
+    const std::string n = num(value);
+    return n + (n == "1" || n == "-1" ? " unit" : " units");
 }

@@ -12,10 +12,23 @@
 #include <array>
 #include <string>
 
-// Tolerances of a comparison: per rotation entry, and per position coordinate.
+// Tolerances of a comparison: per rotation entry, and per position coordinate (world
+// units).
+//
+// Measured, as the largest distance of a case from the recorded full program for correct
+// solutions written differently (double precision throughout, turns by Rodrigues' formula,
+// glm with its general inverse, a hand-made inverse, Gram-Schmidt, reassociated products)
+// and the smallest for the nearest faulty ones, over the fixed cases and those of 16 seeds:
+//   - rotation entries: correct ones at most 4.2e-7; the nearest fault 4.2e-3 (one press
+//     turning about the world's y axis instead of the camera's, on a camera tilted 6.6
+//     degrees). 4e-5 lies about 100 times from either.
+//   - position coordinates: correct ones at most 1.0e-3 (float tumbles about the point 30
+//     units ahead, over three drags and a turn between them); the nearest fault whose
+//     rotation is right 0.5 (a pan of 5 pixels the wrong way). 2e-2 lies 20 to 25 times
+//     from either.
 struct Tolerance {
-    double rotation = 1e-4;  // about 0.006 degrees
-    double position = 1e-3;  // world units
+    double rotation = 4e-5;
+    double position = 2e-2;
 };
 
 // Same camera: eye (x, y, z) and all 16 entries of viewRotation within the tolerance;
@@ -41,3 +54,6 @@ std::string describeView(const CameraState& seen, const CameraState& expected,
 std::string matrixText(const std::array<double, 16>& m);
 // "1", "-0.447", "nan": three decimals at most, no trailing zeros, no "-0".
 std::string num(double value);
+// An amount with its unit: "1 degree", "2.5 degrees"; "1 unit", "0.75 units".
+std::string degrees(double value);
+std::string units(double value);

@@ -22,6 +22,8 @@
 
 #include "CameraWords.h"
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -49,5 +51,16 @@ struct CameraCase {
     std::string probeStart(const std::string& recordedStart) const;
 };
 
-// Every case, grouped by function in the order of cameraFunctions().
+// Every case, grouped by function in the order of cameraFunctions(): the fixed cases, the
+// ones students practise on.
 const std::vector<CameraCase>& cameraCases();
+// The same cases (ids, functions, names) with their start cameras and input amounts drawn
+// from `seed` instead: the set-up keys and drags of the cameras that start from one, the
+// start vectors of the direct calls of calcUVN, the drags' lengths and steps and the keys'
+// presses, within ranges that keep each case's words true. One seed gives the same cases
+// on every machine.
+std::vector<CameraCase> cameraCases(uint32_t seed);
+// A seed in decimal digits, 0 to 4294967295; none if `text` is not one.
+std::optional<uint32_t> readSeed(const std::string& text);
+// The cases of `seed`, or the fixed ones when there is none.
+std::vector<CameraCase> cameraCases(const std::optional<uint32_t>& seed);

@@ -2,15 +2,20 @@
 // judges each of the five camera functions against the recorded results of the full
 // program (Recording.h). scripts/check-exercise builds the programs and runs this.
 //
-//     check_exercise [--probe PROGRAM] [--name NAME] [--recorded DIR]
-//                    [--json FILE] [--junit FILE] [--pictures DIR] [--summary-row FILE]
-//                    [--sandbox]
-//     check_exercise --not-built [--name NAME] [--json FILE] [--junit FILE] [--summary-row FILE]
-//     check_exercise --record DIR --probe FULL_PROBE --starter STARTER_PROBE
-//     check_exercise --verify [--recorded DIR]
+//     check_exercise [--probe PROGRAM] [--name NAME] [--recorded DIR] [--seed N]
+//                    [--json FILE] [--junit FILE] [--results-file FILE] [--pictures DIR]
+//                    [--summary-row FILE] [--sandbox]
+//     check_exercise --not-built [--name NAME] [--seed N] [--json FILE] [--junit FILE]
+//                    [--results-file FILE] [--summary-row FILE]
+//     check_exercise --record DIR --probe FULL_PROBE --starter STARTER_PROBE [--seed N]
+//     check_exercise --verify [--recorded DIR] [--seed N]
 //     check_exercise --version | --help
 //
 // PROGRAM is a probe build in the build folder (default tarnik_start_probe) or a path.
+// Without --seed the cases are the fixed ones students practise on; with it, those drawn
+// from seed N (Cases.h), checked against a recording of the same seed only. The results
+// file is the one hosted autograders read: {"tests": [{"name", "score", "max_score",
+// "output"}]}, one test per camera function.
 // It starts its own virtual X server. Exit status: 0 every case passes, 1 some case
 // fails, 3 the program does not build (--not-built), 2 a usage error or a check that
 // could not run. With --sandbox every run of the program is shut away from the machine by
@@ -26,6 +31,7 @@
 #include <fstream>
 #include <iostream>
 #include <map>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <sys/stat.h>
@@ -42,13 +48,13 @@
 namespace {
 
 const char* const Usage =
-    "usage: check_exercise [--probe PROGRAM] [--name NAME] [--recorded DIR] [--json FILE] [--junit "
-    "FILE]\n"
-    "                      [--pictures DIR] [--summary-row FILE] [--quiet] [--sandbox]\n"
-    "       check_exercise --not-built [--name NAME] [--json FILE] [--junit FILE] [--summary-row "
-    "FILE]\n"
-    "       check_exercise --record DIR --probe FULL_PROBE --starter STARTER_PROBE\n"
-    "       check_exercise --verify [--recorded DIR]\n"
+    "usage: check_exercise [--probe PROGRAM] [--name NAME] [--recorded DIR] [--seed N]\n"
+    "                      [--json FILE] [--junit FILE] [--results-file FILE] [--pictures DIR]\n"
+    "                      [--summary-row FILE] [--quiet] [--sandbox]\n"
+    "       check_exercise --not-built [--name NAME] [--seed N] [--json FILE] [--junit FILE]\n"
+    "                      [--results-file FILE] [--summary-row FILE]\n"
+    "       check_exercise --record DIR --probe FULL_PROBE --starter STARTER_PROBE [--seed N]\n"
+    "       check_exercise --verify [--recorded DIR] [--seed N]\n"
     "       check_exercise --version | --help\n";
 
 const int LineWidth = 100;
@@ -57,8 +63,9 @@ struct Options {
     std::string probe = "tarnik_start_probe";
     std::string name;
     std::string recorded = TARNIK_KIT_RECORDED;
-    std::string json, junit, pictures, summaryRow;
+    std::string json, junit, resultsFile, pictures, summaryRow;
     std::string recordDir, starter;
+    std::optional<uint32_t> seed;  // the fixed cases without one
     bool notBuilt = false, verify = false, quiet = false, sandbox = false;
 };
 
@@ -151,12 +158,14 @@ void writeFile(const std::string& path, const std::string& text) {
         throw std::runtime_error("cannot write " + path);
 }
 
-std::string json(const std::string& name, bool built, const std::vector<CaseResult>& cases,
-                 const std::vector<FunctionResult>& functions, double totalSeconds) {
+std::string json(const std::string& name, bool built, const std::optional<uint32_t>& seed,
+                 const std::vector<CaseResult>& cases, const std::vector<FunctionResult>& functions,
+                 double totalSeconds) {
     const Totals t = totalsOf(cases, functions);
     std::ostringstream out;
     out << "{\n  \"program\": " << jsonString(name)
         << ",\n  \"kit_version\": " << jsonString(TARNIK_VERSION)
+        << ",\n  \"seed\": " << (seed ? std::to_string(*seed) : "null")
         << ",\n  \"built\": " << (built ? "true" : "false") << ",\n  \"functions\": [\n";
     for (size_t i = 0; i < functions.size(); ++i) {
         const FunctionResult& f = functions[i];
@@ -217,6 +226,38 @@ std::string junit(const std::string& name, const std::vector<CaseResult>& cases,
         out << "  </testsuite>\n";
     }
     out << "</testsuites>\n";
+    return out.str();
+}
+
+// The results file of hosted autograders: one test per camera function, its points, and
+// in words its status and its failing cases.
+std::string autograderResults(bool built, const std::vector<CaseResult>& cases,
+                              const std::vector<FunctionResult>& functions) {
+    std::ostringstream out;
+    out << "{\"tests\": [\n";
+    for (size_t i = 0; i < functions.size(); ++i) {
+        const FunctionResult& f = functions[i];
+        std::string output;
+        if (!built)
+            output = "the program does not build";
+        else if (f.status == "not started")
+            output = "not started: every case behaves as the starter's empty function";
+        else if (f.status == "not checked")
+            output = "not checked: the program stopped at start-up, before any of its cases ran";
+        else
+            output = f.status + ": " + std::to_string(f.points) + " of " +
+                     std::to_string(f.maxPoints) + " cases pass";
+        if (built && f.status == "wrong")
+            for (const CaseResult& c : cases)
+                if (c.cameraCase->function == f.function && !c.pass)
+                    output += "\n\n" + c.cameraCase->name + "\n  expected " + c.expected +
+                              "\n  seen " + c.seen;
+        out << "  {\"name\": " << jsonString(functionName(f.function))
+            << ", \"score\": " << f.points << ", \"max_score\": " << f.maxPoints
+            << ",\n   \"output\": " << jsonString(output) << "}"
+            << (i + 1 < functions.size() ? "," : "") << "\n";
+    }
+    out << "]}\n";
     return out.str();
 }
 
@@ -343,7 +384,9 @@ void report(const Options& o, const std::string& name, bool built,
             std::cout << "Every camera case passes: the exercise is complete.\n";
     }
     if (!o.json.empty())
-        writeFile(o.json, json(name, built, cases, functions, totalSeconds));
+        writeFile(o.json, json(name, built, o.seed, cases, functions, totalSeconds));
+    if (!o.resultsFile.empty())
+        writeFile(o.resultsFile, autograderResults(built, cases, functions));
     if (!o.junit.empty())
         writeFile(o.junit, junit(name, cases, functions, totalSeconds));
     if (!o.summaryRow.empty())
@@ -384,7 +427,13 @@ bool parse(int argc, char** argv, Options& o) {
             o.junit = argv[++i];
         else if (a == "--pictures" && value)
             o.pictures = argv[++i];
-        else if (a == "--summary-row" && value)
+        else if (a == "--results-file" && value)
+            o.resultsFile = argv[++i];
+        else if (a == "--seed" && value) {
+            o.seed = readSeed(argv[++i]);
+            if (!o.seed)
+                return false;
+        } else if (a == "--summary-row" && value)
             o.summaryRow = argv[++i];
         else if (a == "--record" && value)
             o.recordDir = argv[++i];
@@ -399,8 +448,8 @@ bool parse(int argc, char** argv, Options& o) {
 int check(const Options& o) {
     const auto began = std::chrono::steady_clock::now();
     const std::string name = o.name.empty() ? shownName(o.probe) : o.name;
-    const Recording recording = readRecording(o.recorded);
-    const std::vector<CameraCase>& cases = cameraCases();
+    const Recording recording = readRecording(o.recorded, o.seed);
+    const std::vector<CameraCase> cases = cameraCases(o.seed);
     std::vector<CaseResult> results;
     if (!o.pictures.empty())
         mkdir(o.pictures.c_str(), 0777);
@@ -408,7 +457,8 @@ int check(const Options& o) {
     VirtualDisplay display;
     const ProbeSandbox sandbox = o.sandbox ? probeSandbox(display.number()) : ProbeSandbox{};
     std::cout << "Checking the camera of " << name << ": " << cases.size()
-              << " cases, each a fresh start of the program" << std::endl;
+              << (o.seed ? " cases of seed " + std::to_string(*o.seed) : " cases")
+              << ", each a fresh start of the program" << std::endl;
     ProbeRun stoppedEarly;
     for (size_t i = 0; i < cases.size(); ++i) {
         const CameraCase& c = cases[i];
@@ -471,18 +521,19 @@ int main(int argc, char** argv) {
     try {
         if (!o.recordDir.empty()) {
             VirtualDisplay display;
-            record(o.recordDir, o.probe, o.starter);
+            record(o.recordDir, o.probe, o.starter, o.seed);
             return 0;
         }
         if (o.verify) {
-            const Recording r = readRecording(o.recorded);
+            const Recording r = readRecording(o.recorded, o.seed);
             std::cout << "The recorded results in " << o.recorded << " hold all " << r.size()
                       << " cases.\n";
             return 0;
         }
         if (o.notBuilt) {
+            const std::vector<CameraCase> cases = cameraCases(o.seed);
             std::vector<CaseResult> results;
-            for (const CameraCase& c : cameraCases())
+            for (const CameraCase& c : cases)
                 results.push_back(notBuilt(c));
             report(o, o.name.empty() ? shownName(o.probe) : o.name, false, results, 0);
             return 3;

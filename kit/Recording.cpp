@@ -35,6 +35,11 @@ ProbeRun mustRun(const std::string& program, const std::string& start,
     return run;
 }
 
+// The cases in words, for messages: "the cases of seed 7", "the fixed cases".
+std::string casesWords(const std::optional<uint32_t>& seed) {
+    return seed ? "the cases of seed " + std::to_string(*seed) : "the fixed cases";
+}
+
 std::string key(const std::vector<CameraAction>& actions) {
     std::string text;
     for (const CameraAction& a : actions)
@@ -44,13 +49,14 @@ std::string key(const std::vector<CameraAction>& actions) {
 
 }  // namespace
 
-Recording readRecording(const std::string& dir) {
+Recording readRecording(const std::string& dir, const std::optional<uint32_t>& seed) {
     const std::string path = dir + "/recorded.txt";
     std::ifstream in(path);
     if (!in)
         throw std::runtime_error("the recorded results " + path + " are missing");
     Recording recording;
     RecordedCase* current = nullptr;
+    std::optional<uint32_t> recordedSeed;
     int number = 0;
     for (std::string line; std::getline(in, line);) {
         ++number;
@@ -65,7 +71,11 @@ Recording readRecording(const std::string& dir) {
             throw std::runtime_error(path + ":" + std::to_string(number) + ": cannot read \"" +
                                      line + "\"");
         };
-        if (word == "case") {
+        if (word == "seed" && !current && !recordedSeed) {
+            recordedSeed = readSeed(rest);
+            if (!recordedSeed)
+                bad();
+        } else if (word == "case") {
             if (recording.count(rest))
                 bad();
             current = &recording[rest];
@@ -87,7 +97,10 @@ Recording readRecording(const std::string& dir) {
             bad();
         }
     }
-    for (const CameraCase& c : cameraCases()) {
+    if (recordedSeed != seed)
+        throw std::runtime_error(path + " holds " + casesWords(recordedSeed) + ", not " +
+                                 casesWords(seed) + "; record them again");
+    for (const CameraCase& c : cameraCases(seed)) {
         const auto it = recording.find(c.id);
         if (it == recording.end())
             throw std::runtime_error(path + " holds no results for the case " + c.id +
@@ -101,13 +114,16 @@ Recording readRecording(const std::string& dir) {
     return recording;
 }
 
-void record(const std::string& dir, const std::string& fullProbe, const std::string& starterProbe) {
+void record(const std::string& dir, const std::string& fullProbe, const std::string& starterProbe,
+            const std::optional<uint32_t>& seed) {
     std::ostringstream out;
+    if (seed)
+        out << "seed " << *seed << "\n";
     out << "# The camera cases' expected results, recorded from " << fullProbe
         << ", and what the starter (" << starterProbe << ") does in them.\n"
         << "# Data only, written by check_exercise --record; see kit/Recording.h.\n";
     std::map<std::string, std::string> starts;  // the recorded start of each set-up
-    const std::vector<CameraCase>& cases = cameraCases();
+    const std::vector<CameraCase> cases = cameraCases(seed);
     for (size_t i = 0; i < cases.size(); ++i) {
         const CameraCase& c = cases[i];
         std::cout << "recording " << i + 1 << "/" << cases.size() << ": "

@@ -6,13 +6,18 @@
 // They run the real programs and scripts. The faulty solutions are probe builds of this
 // build folder (tests/kit/CMakeLists.txt), built once; the hand-out and submission tests
 // build fresh folders of their own (about a minute each).
+#include "Cases.h"
 #include "Process.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <iterator>
 #include <map>
 #include <regex>
 #include <set>
@@ -35,6 +40,11 @@ const double CheckSeconds = 300;  // one check, generously
 const double BuildSeconds = 900;  // a fresh build and checks
 
 const char* const Functions[] = {"calcUVN", "keySpecial", "tumble", "motion", "display"};
+const int MaxPoints[] = {6, 11, 6, 5, 4};  // the cases of each function
+
+// The seeds whose cases the build records for these tests (tests/kit/CMakeLists.txt).
+const std::vector<uint32_t> TestSeeds = {TARNIK_KIT_TEST_SEEDS};
+std::string seededRecording(uint32_t seed) { return TARNIK_KIT_SEEDED + std::to_string(seed); }
 
 struct Result {
     int status = -1;
@@ -220,8 +230,9 @@ TEST(Kit, CheckerTellsItsVersionAndTheScriptItsUsage) {
 
 // A faulty solution is blamed on its own function only, with words that say what it does;
 // a correct one written or drawing in a way of its own (a noisy standard error, two swaps
-// per frame, a redraw that never stops) is done. What a program prints never counts, and
-// a program that stops in init at start-up is told as such, in a few seconds.
+// per frame, a redraw that never stops, a tumble by Rodrigues' formula) is done. What a program
+// prints never counts, and a program that stops in init at start-up is told as such, in a few
+// seconds.
 TEST_P(FaultySolution, IsBlamedOnItsOwnFunctionOnly) {
     const Fault f = GetParam();
     const bool correct = *f.function == '\0';
@@ -263,7 +274,8 @@ INSTANTIATE_TEST_SUITE_P(
               "display changed the camera it draws with: a turn of 1 degree about the camera's "
               "own y axis"},
         Fault{"display-calls-calcUVN", "display", "a view matrix whose turn is not that of"},
-        Fault{"display-swaps-twice", "", ""}, Fault{"display-redraws-continuously", "", ""}),
+        Fault{"display-swaps-twice", "", ""}, Fault{"display-redraws-continuously", "", ""},
+        Fault{"correct-tumble-rodrigues", "", ""}),
     [](const testing::TestParamInfo<Fault>& info) {
         std::string name = info.param.name;
         for (char& c : name)
@@ -394,11 +406,10 @@ TEST(Kit, HandoutsOwnTestsPass) {
     EXPECT_EQ(r.status, 0) << r.out;
 }
 
-// A folder of submissions is checked in one fresh build folder with this tree's checker:
-// one row per student in the summary table, whatever the length of the name, a JSON result
-// each, and a submission that does not build says so, in a build log of its own that
-// begins with the compiler's error. Only NAME.cpp files and folders holding app/main.cpp
-// are submissions.
+// A folder of submissions is checked with this tree's checker: one row per student in the
+// summary table, whatever the length of the name, a JSON result each in students/, and a
+// submission that does not build says so, in a build log of its own that begins with the
+// compiler's error. Only NAME.cpp files and folders holding app/main.cpp are submissions.
 TEST(Kit, FolderOfSubmissionsGivesASummaryTable) {
     TempDir dir;
     const std::string in = dir.path() + "/submissions";
@@ -435,13 +446,283 @@ TEST(Kit, FolderOfSubmissionsGivesASummaryTable) {
         ASSERT_NE(at, std::string::npos) << name << " in:\n" << table;
         EXPECT_EQ(table.substr(at + 1 + column, 4), name == "bob" ? "0/6 " : "6/6 ") << table;
     }
-    expectStatuses(readFile(results + "/ada.json"), {{"keySpecial", "wrong"}}, "done");
-    EXPECT_NE(readFile(results + "/bob.json").find(R"("built": false)"), std::string::npos);
+    const std::string students = results + "/students";
+    expectStatuses(readFile(students + "/ada.json"), {{"keySpecial", "wrong"}}, "done");
+    EXPECT_NE(readFile(students + "/bob.json").find(R"("built": false)"), std::string::npos);
     for (const char* stray : {"expected", "notes", "old-results"})
-        EXPECT_FALSE(fs::exists(results + "/" + stray + ".json")) << stray;
+        EXPECT_FALSE(fs::exists(students + "/" + stray + ".json")) << stray;
     // Bob's own build log, his compiler's error on its first line and no one else's files.
-    const std::string buildLog = readFile(results + "/bob.build.log");
+    const std::string buildLog = readFile(students + "/bob.build.log");
     EXPECT_NE(buildLog.substr(0, buildLog.find('\n')).find("error"), std::string::npos) << buildLog;
     EXPECT_NE(buildLog.find("bob.cpp"), std::string::npos) << buildLog;
     EXPECT_EQ(buildLog.find("ada"), std::string::npos) << buildLog;
+}
+
+namespace {
+
+// Everything a seed draws, in one text: the starts, the inputs and the words of each case.
+std::string inputsOf(const std::vector<CameraCase>& cases) {
+    std::ostringstream text;
+    for (const CameraCase& c : cases) {
+        text << c.id << ": " << c.start << " t " << c.t << ";";
+        for (const CameraAction& a : c.setup)
+            text << " " << a.describe() << " in " << a.steps;
+        text << " then";
+        for (const CameraAction& a : c.actions)
+            text << " " << a.describe() << " in " << a.steps;
+        for (const std::string& words : c.expected)
+            text << " / " << words;
+        text << "\n";
+    }
+    return text.str();
+}
+
+// The recorded start camera of each case set up by keys and drags: "eye ... viewRotation ...".
+std::map<std::string, std::string> recordedStarts(const std::string& dir) {
+    std::map<std::string, std::string> starts;
+    std::istringstream in(readFile(dir + "/recorded.txt"));
+    std::string id;
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind("case ", 0) == 0)
+            id = line.substr(5);
+        else if (line.rfind("start eye", 0) == 0)
+            starts[id] = line.substr(6);
+    }
+    return starts;
+}
+
+double length(const std::array<double, 4>& v) {
+    return std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
+}
+
+// The angle between the x, y, z parts of two vectors, in degrees.
+double degreesBetween(const std::array<double, 4>& a, const std::array<double, 4>& b) {
+    const double cosine = (a[0] * b[0] + a[1] * b[1] + a[2] * b[2]) / (length(a) * length(b));
+    return std::acos(std::max(-1.0, std::min(1.0, cosine))) * 180 / M_PI;
+}
+
+}  // namespace
+
+// A seed draws the same cases each time and another seed other ones, the cases keeping
+// their ids, functions and names; the fixed cases are none of them. The cases of seed 1
+// are pinned here in part, as every machine must draw them alike.
+TEST(KitSeeds, OneSeedDrawsTheSameCasesAnotherSeedOthers) {
+    const std::vector<CameraCase>& fixed = cameraCases();
+    std::set<std::string> drawn = {inputsOf(fixed)};
+    for (uint32_t seed : {0u, 1u, 2u, 4000000000u, 4294967295u}) {
+        const std::vector<CameraCase> cases = cameraCases(seed);
+        ASSERT_EQ(cases.size(), fixed.size());
+        for (size_t i = 0; i < cases.size(); ++i) {
+            EXPECT_EQ(cases[i].id, fixed[i].id);
+            EXPECT_EQ(cases[i].function, fixed[i].function);
+            EXPECT_EQ(cases[i].name, fixed[i].name);
+        }
+        EXPECT_EQ(inputsOf(cases), inputsOf(cameraCases(seed))) << seed;
+        EXPECT_TRUE(drawn.insert(inputsOf(cases)).second) << "seed " << seed << " as another";
+    }
+    const std::vector<CameraCase> one = cameraCases(1);
+    EXPECT_EQ(one[1].id, "calcUVN-along-x");
+    EXPECT_EQ(one[1].start,
+              "viewRotation 1 0 0 0 0 1 0 0 0 0 1 0 0 0 0 1 calcUVN 4 0 0 0 0.5 0.5 0 0");
+    ASSERT_EQ(one[6].id, "keySpecial-up");
+    ASSERT_EQ(one[6].setup.size(), 2u);
+    EXPECT_EQ(one[6].setup[0].describe() + ", " + one[6].setup[1].describe() + ", then " +
+                  one[6].actions.at(0).describe(),
+              "37 presses of the Left key, 11 presses of the Up key, then 3 presses of the Up key");
+}
+
+// Whatever the seed, each case stays what its words say: the direct calls of calcUVN get
+// start vectors of the kind named, far from parallel; every drag stays inside the window.
+TEST(KitSeeds, DrawnCasesKeepTheirWordsTrue) {
+    struct Start {
+        const char* id;
+        std::function<bool(const ProbeStart&)> holds;
+        const char* what;
+    };
+    const auto unit = [](const std::array<double, 4>& v) {
+        return std::fabs(length(v) - 1) < 0.25;
+    };
+    const Start starts[] = {
+        {"calcUVN-along-x",
+         [](const ProbeStart& s) {
+             return s.VPN[0] > 0 && s.VPN[1] == 0 && s.VPN[2] == 0 && s.VUP[1] > 0 && s.VUP[2] == 0;
+         },
+         "VPN along +x, VUP above the x axis in the x-y plane"},
+        {"calcUVN-long-vectors",
+         [&](const ProbeStart& s) {
+             return !unit(s.VPN) && !unit(s.VUP) && s.VUP[0] == 0 && s.VUP[1] == 0 && s.VUP[2] > 0;
+         },
+         "vectors not of unit length, VUP along +z"},
+        {"calcUVN-up-with-w", [](const ProbeStart& s) { return s.VPN[1] < 0 && s.VUP[3] == 1; },
+         "VPN below the x-z plane, VUP's w 1"},
+    };
+    for (uint32_t seed = 0; seed < 300; ++seed) {
+        const std::vector<CameraCase> cases = cameraCases(seed);
+        for (const CameraCase& c : cases) {
+            std::vector<CameraAction> all = c.setup;
+            all.insert(all.end(), c.actions.begin(), c.actions.end());
+            for (const CameraAction& a : all) {
+                EXPECT_TRUE(a.kind == CameraAction::Key
+                                ? a.times >= 1
+                                : std::abs(a.dx) < 200 && std::abs(a.dy) < 200 && a.steps >= 1)
+                    << "seed " << seed << ", " << c.id << ": " << a.describe();
+            }
+            if (!c.start.empty()) {
+                ProbeStart s;
+                ASSERT_TRUE(ProbeStart::parse(c.start, s)) << c.start;
+                const double angle = degreesBetween(s.VPN, s.VUP);
+                EXPECT_TRUE(angle >= 30 && angle <= 150)
+                    << "seed " << seed << ", " << c.id << ": VPN and VUP " << angle
+                    << " degrees apart";
+            }
+        }
+        for (const Start& start : starts) {
+            const auto c = std::find_if(cases.begin(), cases.end(),
+                                        [&](const CameraCase& c) { return c.id == start.id; });
+            ASSERT_NE(c, cases.end()) << start.id;
+            ProbeStart s;
+            ASSERT_TRUE(ProbeStart::parse(c->start, s));
+            EXPECT_TRUE(start.holds(s))
+                << "seed " << seed << ", " << c->id << ": " << c->start << " is not " << start.what;
+        }
+    }
+}
+
+// The full program passes every case of each seed, with the seed in its report and its
+// JSON, and so does a correct tumble written otherwise (float turns by Rodrigues' formula,
+// which land farthest from the recording); the recordings start from cameras of their own,
+// apart from the world's axes, and from those of the fixed cases.
+TEST(KitSeeds, FullProgramPassesEveryCaseOfEachSeed) {
+    std::set<std::map<std::string, std::string>> startsSeen = {
+        recordedStarts(BuildDir + "/kit-recorded")};
+    for (uint32_t seed : TestSeeds) {
+        const std::string recording = seededRecording(seed);
+        const std::string text = readFile(recording + "/recorded.txt");
+        EXPECT_EQ(text.substr(0, text.find('\n')), "seed " + std::to_string(seed));
+        TempDir dir;
+        const std::string json = dir.path() + "/result.json";
+        const Result r = run({BuildDir + "/check_exercise", "--probe", "tarnik_probe", "--recorded",
+                              recording, "--seed", std::to_string(seed), "--quiet", "--json", json},
+                             BuildDir, CheckSeconds);
+        EXPECT_EQ(r.status, 0) << r.out;
+        EXPECT_EQ(r.out.substr(0, r.out.find('\n')),
+                  "Checking the camera of tarnik: 32 cases of seed " + std::to_string(seed) +
+                      ", each a fresh start of the program");
+        const std::string result = readFile(json);
+        expectStatuses(result, {}, "done");
+        EXPECT_NE(result.find("\"seed\": " + std::to_string(seed) + ","), std::string::npos)
+            << result;
+        EXPECT_NE(result.find(R"("totals": {"points": 32, "max_points": 32)"), std::string::npos)
+            << result;
+
+        const Result otherwise = run(
+            {BuildDir + "/check_exercise", "--probe", "kit_fault_correct-tumble-rodrigues_probe",
+             "--recorded", recording, "--seed", std::to_string(seed), "--quiet"},
+            BuildDir, CheckSeconds);
+        EXPECT_EQ(otherwise.status, 0) << otherwise.out;
+
+        std::map<std::string, std::string> starts = recordedStarts(recording);
+        EXPECT_TRUE(startsSeen.insert(starts).second) << "seed " << seed << " starts as another";
+        // A camera set up by turns has no axis along a world axis.
+        for (const CameraCase& c : cameraCases(seed)) {
+            if (c.setup.empty())
+                continue;
+            ProbeStart s;
+            ASSERT_TRUE(ProbeStart::parse(starts[c.id], s)) << c.id << ": " << starts[c.id];
+            for (int row = 0; row < 3; ++row)
+                for (int column = 0; column < 3; ++column)
+                    EXPECT_LT(std::fabs(s.rotation[size_t(4 * row + column)]), 0.99)
+                        << c.id << ": " << starts[c.id];
+        }
+    }
+    EXPECT_NE(readFile(BuildDir + "/kit-recorded/recorded.txt").rfind("seed ", 0), 0u)
+        << "a seed line in the recording of the fixed cases";
+}
+
+// A check refuses, in one line and with status 2, results recorded for other cases than
+// its own: another seed's, or the fixed cases for a seeded check and the other way round.
+TEST(KitSeeds, RecordingOfOtherCasesIsRefused) {
+    const std::string a = std::to_string(TestSeeds[0]), b = std::to_string(TestSeeds[1]);
+    struct Mismatch {
+        std::string recorded;
+        std::vector<std::string> seed;
+        std::string words;
+    };
+    const Mismatch mismatches[] = {
+        {seededRecording(TestSeeds[0]),
+         {"--seed", b},
+         "holds the cases of seed " + a + ", not the cases of seed " + b},
+        {seededRecording(TestSeeds[0]),
+         {},
+         "holds the cases of seed " + a + ", not the fixed cases"},
+        {BuildDir + "/kit-recorded",
+         {"--seed", a},
+         "holds the fixed cases, not the cases of seed " + a},
+    };
+    for (const Mismatch& m : mismatches) {
+        std::vector<std::string> argv = {BuildDir + "/check_exercise",
+                                         "--probe",
+                                         "tarnik_probe",
+                                         "--recorded",
+                                         m.recorded,
+                                         "--quiet"};
+        argv.insert(argv.end(), m.seed.begin(), m.seed.end());
+        const Result r = run(argv, BuildDir, CheckSeconds);
+        EXPECT_EQ(r.status, 2) << r.out;
+        EXPECT_NE(r.out.find(m.words), std::string::npos) << r.out;
+        EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 1) << r.out;
+    }
+}
+
+// The autograder's results file: one test per function with its points, and in words its
+// status and, for a function that is wrong, its failing cases. A program that does not
+// build gets no point in any.
+TEST(KitSeeds, ResultsFileScoresEachFunction) {
+    const std::string seed = std::to_string(TestSeeds[0]);
+    // Per test: name, score, max_score, the output's first line, whether it tells a case.
+    const std::string read =
+        "import json, sys\n"
+        "for t in json.load(open(sys.argv[1]))['tests']:\n"
+        "    print(t['name'], t['score'], t['max_score'], t['output'].split('\\n')[0],\n"
+        "          '\\n  expected ' in t['output'])\n";
+    const auto results = [&](const std::vector<std::string>& options) {
+        TempDir dir;
+        const std::string file = dir.path() + "/results.json";
+        std::vector<std::string> argv = {
+            BuildDir + "/check_exercise", "--quiet", "--seed", seed, "--results-file", file};
+        argv.insert(argv.end(), options.begin(), options.end());
+        const Result checked = run(argv, BuildDir, CheckSeconds);
+        EXPECT_EQ(checked.status, options[0] == "--not-built" ? 3 : 1) << checked.out;
+        const Result parsed = run({"python3", "-c", read, file}, "", 60);
+        EXPECT_EQ(parsed.status, 0) << parsed.out << readFile(file);
+        return parsed.out;
+    };
+
+    const std::string fault = results({"--probe", "kit_fault_keySpecial-world-axes_probe",
+                                       "--recorded", seededRecording(TestSeeds[0])});
+    std::istringstream lines(fault);
+    for (size_t i = 0; i < std::size(Functions); ++i) {
+        std::string line;
+        ASSERT_TRUE(std::getline(lines, line)) << fault;
+        const std::string total = std::to_string(MaxPoints[i]);
+        if (std::string(Functions[i]) == "keySpecial") {
+            EXPECT_TRUE(std::regex_match(
+                line, std::regex("keySpecial [0-9]+ " + total + " wrong: [0-9]+ of " + total +
+                                 " cases pass True")))
+                << line;
+            EXPECT_EQ(line.find("keySpecial " + total + " "), std::string::npos) << line;
+        } else {
+            EXPECT_EQ(line, std::string(Functions[i]) + " " + total + " " + total +
+                                " done: " + total + " of " + total + " cases pass False");
+        }
+    }
+    std::string more;
+    EXPECT_FALSE(std::getline(lines, more)) << "more than five tests: " << more;
+
+    const std::string notBuilt = results({"--not-built", "--name", "bob"});
+    std::string expected;
+    for (size_t i = 0; i < std::size(Functions); ++i)
+        expected += std::string(Functions[i]) + " 0 " + std::to_string(MaxPoints[i]) +
+                    " the program does not build False\n";
+    EXPECT_EQ(notBuilt, expected);
 }

@@ -102,6 +102,55 @@ if kill -0 "$first" 2>/dev/null; then
 fi
 wait "$first"
 
+# Grading refuses what it cannot grade, in one line with a status of its own, before it
+# builds anything: a class folder with no submission or with two of one name, a TMPDIR it
+# cannot use, a hand-out, a tree whose path CMake cannot take, a machine without a sandbox.
+class="$folder/class"
+mkdir -p "$class/empty" "$class/twice/alice/app"
+echo 'int x;' >"$class/twice/alice.cpp"
+cp "$class/twice/alice.cpp" "$class/twice/alice/app/main.cpp"
+echo notes >"$class/empty/notes.txt"
+expect 2 "holds no submission" scripts/check-exercise --submissions "$class/empty"
+expect 5 'alice.cpp and alice/ are both the submission of "alice"' \
+    scripts/check-exercise --submissions "$class/twice"
+expect 6 "TMPDIR is $folder/missing, which is not a folder" \
+    env TMPDIR="$folder/missing" scripts/check-exercise --submission "$class/twice/alice.cpp"
+expect 6 "TMPDIR is $class/twice/alice.cpp, which is not a folder" \
+    env TMPDIR="$class/twice/alice.cpp" scripts/check-exercise --submission "$class/twice/alice.cpp"
+for seed in -1 4294967296 1e3 abc 007; do
+    expect 2 "--seed is a whole number from 0 to 4294967295, not \"$seed\"" \
+        scripts/check-exercise --seed "$seed" --submission "$class/twice/alice.cpp"
+done
+expect 2 "--jobs is a whole number from 1 to 1024, not \"0\"" \
+    scripts/check-exercise --jobs 0 --submissions "$class/twice"
+expect 2 "not to --json" scripts/check-exercise --submissions "$class/twice" --json "$folder/a.json"
+expect 2 "are options of grading" scripts/check-exercise --seed 4
+# Copies of the scripts grading runs first, in trees of their own: a hand-out, a tree in a
+# folder CMake cannot take, and one on a machine where kit/sandbox cannot make a sandbox
+# (install-deps finds everything there, so nothing is installed).
+fake_tree() {
+    mkdir -p "$1/scripts/lib" "$1/kit"
+    cp scripts/check-exercise "$1/scripts/"
+    cp scripts/lib/grading.bash scripts/lib/starter-tree.sh "$1/scripts/lib/"
+    printf '#!/bin/sh\nexit 0\n' >"$1/scripts/install-deps"
+    printf '#!/bin/sh\necho "user namespaces are not available here" >&2\nexit 1\n' >"$1/kit/sandbox"
+    chmod +x "$1/scripts/install-deps" "$1/kit/sandbox"
+}
+fake_tree "$folder/handout"
+touch "$folder/handout/HANDOUT"
+expect 2 "needs the full tree; this one is a hand-out" \
+    "$folder/handout/scripts/check-exercise" --submission "$class/twice/alice.cpp"
+fake_tree "$folder/a;b"
+expect 7 "holds a character CMake cannot take" \
+    "$folder/a;b/scripts/check-exercise" --submission "$class/twice/alice.cpp"
+fake_tree "$folder/nosandbox"
+expect 9 "no sandbox can be made here (user namespaces are not available here); a submission's code would run with your rights: give --no-sandbox" \
+    env TMPDIR="$folder" "$folder/nosandbox/scripts/check-exercise" --submission "$class/twice/alice.cpp"
+if [ -n "$(find "$folder" -maxdepth 1 -name 'tarnik-grading-*')" ]; then
+    echo "FAILED: a refused grading left its work folder behind"
+    failures=$((failures + 1))
+fi
+
 if [ "$failures" -gt 0 ]; then
     echo "$failures case(s) failed"
     exit 1
