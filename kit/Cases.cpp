@@ -174,9 +174,19 @@ std::vector<CameraCase> makeCases(Amounts& a) {
     const SetUps set = setUps(a);
 
     // ---- calcUVN: called directly with several pairs of start vectors, and through r ---
-    cases.push_back(
-        calcUVNCall("program", "the program's start vectors", {0, 2, 4, 0}, {0, 4, 0, 4},
-                    "at VPN (0, 0.5, 1) from the origin, looking back along -VPN with no roll"));
+    {
+        // The program's start vectors; drawn, a VPN near the program's, so that the answer
+        // is not the one every program starts with.
+        const Vector vpn = vector(a, {0, 2, 4, 0}, {-2, 2}, {1, 3}, {3, 5}, 0);
+        const Vector vup = {0, 4, 0, 4};
+        cases.push_back(calcUVNCall(
+            "program",
+            a.drawn() ? "start vectors near the program's" : "the program's start vectors", vpn,
+            vup,
+            "at VPN (" + probeNumber(vpn.x / 4.0) + ", " + probeNumber(vpn.y / 4.0) + ", " +
+                probeNumber(vpn.z / 4.0) +
+                ") from the origin, looking back along -VPN with no roll"));
+    }
     {
         // VPN along +x at any length, VUP in the x-y plane above the x axis, at least 30
         // degrees away from it.
@@ -253,9 +263,12 @@ std::vector<CameraCase> makeCases(Amounts& a) {
                              std::string(k.name) + ", camera turned", set.turned, 0,
                              {A::press(k.key, presses)}, {effect}));
     }
+    // Drawn, on the turned camera, so that the answer depends on the draw.
     cases.push_back(
-        make("keySpecial-quarter", F::keySpecial, "Right arrow 90 times, then Left arrow 90 times",
-             set.startUp, 0, {A::press("Right", 90), A::press("Left", 90)},
+        make("keySpecial-quarter", F::keySpecial,
+             std::string("Right arrow 90 times, then Left arrow 90 times") +
+                 (a.drawn() ? ", camera turned" : ""),
+             a.drawn() ? set.turned : set.startUp, 0, {A::press("Right", 90), A::press("Left", 90)},
              {"the view to turn right by 90 degrees about the camera's own y axis" + still,
               "the view to turn back to the start view" + still}));
     // 180 turns in float: correct solutions land up to 2.3e-6 from the recording per
@@ -457,7 +470,21 @@ std::vector<CameraCase> makeCases(Amounts& a) {
     }
 
     // ---- display: the uploaded view matrix follows the camera ------------------------
-    cases.push_back(viewCase("display-start", "start view", set.startUp));
+    {
+        // The start view; drawn, turned sideways and up first (as far as the turned camera,
+        // so that no axis stays along the world's), so that the answer depends on the draw.
+        const std::string side = a.either("Right", "Left");
+        const int sideways = a.whole(0, 15, 40);
+        const int upwards = a.whole(0, 8, 14);
+        const std::string name = a.drawn() ? "start view, turned " + degrees(sideways) + " " +
+                                                 (side == "Right" ? "right" : "left") + " and " +
+                                                 degrees(upwards) + " up"
+                                           : "start view";
+        cases.push_back(viewCase(
+            "display-start", name,
+            a.drawn() ? std::vector<CameraAction>{A::press(side, sideways), A::press("Up", upwards)}
+                      : set.startUp));
+    }
     cases.push_back(viewCase("display-moved", "camera turned, moved and tumbled", set.moved));
     cases.push_back(
         viewCase("display-rolled", "camera rolled, moved back and turned left", set.rolled));

@@ -504,8 +504,8 @@ double degreesBetween(const std::array<double, 4>& a, const std::array<double, 4
 }  // namespace
 
 // A seed draws the same cases each time and another seed other ones, the cases keeping
-// their ids, functions and names; the fixed cases are none of them. The cases of seed 1
-// are pinned here in part, as every machine must draw them alike.
+// their ids and functions (a name may tell what was drawn); the fixed cases are none of them. The
+// cases of seed 1 are pinned here in part, as every machine must draw them alike.
 TEST(KitSeeds, OneSeedDrawsTheSameCasesAnotherSeedOthers) {
     const std::vector<CameraCase>& fixed = cameraCases();
     std::set<std::string> drawn = {inputsOf(fixed)};
@@ -515,7 +515,6 @@ TEST(KitSeeds, OneSeedDrawsTheSameCasesAnotherSeedOthers) {
         for (size_t i = 0; i < cases.size(); ++i) {
             EXPECT_EQ(cases[i].id, fixed[i].id);
             EXPECT_EQ(cases[i].function, fixed[i].function);
-            EXPECT_EQ(cases[i].name, fixed[i].name);
         }
         EXPECT_EQ(inputsOf(cases), inputsOf(cameraCases(seed))) << seed;
         EXPECT_TRUE(drawn.insert(inputsOf(cases)).second) << "seed " << seed << " as another";
@@ -523,12 +522,12 @@ TEST(KitSeeds, OneSeedDrawsTheSameCasesAnotherSeedOthers) {
     const std::vector<CameraCase> one = cameraCases(1);
     EXPECT_EQ(one[1].id, "calcUVN-along-x");
     EXPECT_EQ(one[1].start,
-              "viewRotation 1 0 0 0 0 1 0 0 0 0 1 0 0 0 0 1 calcUVN 4 0 0 0 0.5 0.5 0 0");
+              "viewRotation 1 0 0 0 0 1 0 0 0 0 1 0 0 0 0 1 calcUVN 2 0 0 0 1.75 1.5 0 0");
     ASSERT_EQ(one[6].id, "keySpecial-up");
     ASSERT_EQ(one[6].setup.size(), 2u);
     EXPECT_EQ(one[6].setup[0].describe() + ", " + one[6].setup[1].describe() + ", then " +
                   one[6].actions.at(0).describe(),
-              "37 presses of the Left key, 11 presses of the Up key, then 3 presses of the Up key");
+              "37 presses of the Left key, 11 presses of the Up key, then 4 presses of the Up key");
 }
 
 // Whatever the seed, each case stays what its words say: the direct calls of calcUVN get
