@@ -7,6 +7,8 @@
 //                    [--summary-row FILE] [--sandbox]
 //     check_exercise --not-built [--name NAME] [--seed N] [--json FILE] [--junit FILE]
 //                    [--results-file FILE] [--summary-row FILE]
+//     check_exercise --stopped WHY [--name NAME] [--seed N] [--json FILE] [--junit FILE]
+//                    [--results-file FILE] [--summary-row FILE]
 //     check_exercise --record DIR --probe FULL_PROBE --starter STARTER_PROBE [--seed N]
 //     check_exercise --verify [--recorded DIR] [--seed N]
 //     check_exercise --version | --help
@@ -17,9 +19,10 @@
 // file is the one hosted autograders read: {"tests": [{"name", "score", "max_score",
 // "output"}]}, one test per camera function.
 // It starts its own virtual X server. Exit status: 0 every case passes, 1 some case
-// fails, 3 the program does not build (--not-built), 2 a usage error or a check that
-// could not run. With --sandbox every run of the program is shut away from the machine by
-// kit/sandbox (ProbeSandbox in ProbeRun.h).
+// fails, 3 the program does not build (--not-built), 4 the submission stopped the
+// checker (--stopped, written by scripts/check-exercise, which saw it), 2 a usage error or
+// a check that could not run. With --sandbox every run of the program is shut away from
+// the machine by kit/sandbox (ProbeSandbox in ProbeRun.h).
 #include "Cases.h"
 #include "Judge.h"
 #include "ProbeRun.h"
@@ -53,6 +56,8 @@ const char* const Usage =
     "                      [--summary-row FILE] [--quiet] [--sandbox]\n"
     "       check_exercise --not-built [--name NAME] [--seed N] [--json FILE] [--junit FILE]\n"
     "                      [--results-file FILE] [--summary-row FILE]\n"
+    "       check_exercise --stopped WHY [--name NAME] [--seed N] [--json FILE] [--junit FILE]\n"
+    "                      [--results-file FILE] [--summary-row FILE]\n"
     "       check_exercise --record DIR --probe FULL_PROBE --starter STARTER_PROBE [--seed N]\n"
     "       check_exercise --verify [--recorded DIR] [--seed N]\n"
     "       check_exercise --version | --help\n";
@@ -66,6 +71,7 @@ struct Options {
     std::string json, junit, resultsFile, pictures, summaryRow;
     std::string recordDir, starter;
     std::optional<uint32_t> seed;  // the fixed cases without one
+    std::string stopped;           // --stopped: why the submission's check ended before a result
     bool notBuilt = false, verify = false, quiet = false, sandbox = false;
 };
 
@@ -158,15 +164,18 @@ void writeFile(const std::string& path, const std::string& text) {
         throw std::runtime_error("cannot write " + path);
 }
 
-std::string json(const std::string& name, bool built, const std::optional<uint32_t>& seed,
-                 const std::vector<CaseResult>& cases, const std::vector<FunctionResult>& functions,
-                 double totalSeconds) {
+std::string json(const std::string& name, bool built, const std::string& stopped,
+                 const std::optional<uint32_t>& seed, const std::vector<CaseResult>& cases,
+                 const std::vector<FunctionResult>& functions, double totalSeconds) {
     const Totals t = totalsOf(cases, functions);
     std::ostringstream out;
     out << "{\n  \"program\": " << jsonString(name)
         << ",\n  \"kit_version\": " << jsonString(TARNIK_VERSION)
         << ",\n  \"seed\": " << (seed ? std::to_string(*seed) : "null")
-        << ",\n  \"built\": " << (built ? "true" : "false") << ",\n  \"functions\": [\n";
+        << ",\n  \"built\": " << (built ? "true" : "false");
+    if (!stopped.empty())
+        out << ",\n  \"stopped\": " << jsonString(stopped);
+    out << ",\n  \"functions\": [\n";
     for (size_t i = 0; i < functions.size(); ++i) {
         const FunctionResult& f = functions[i];
         out << "    {\"name\": " << jsonString(functionName(f.function))
@@ -231,7 +240,8 @@ std::string junit(const std::string& name, const std::vector<CaseResult>& cases,
 
 // The results file of hosted autograders: one test per camera function, its points, and
 // in words its status and its failing cases.
-std::string autograderResults(bool built, const std::vector<CaseResult>& cases,
+std::string autograderResults(bool built, const std::string& stopped,
+                              const std::vector<CaseResult>& cases,
                               const std::vector<FunctionResult>& functions) {
     std::ostringstream out;
     out << "{\"tests\": [\n";
@@ -240,6 +250,8 @@ std::string autograderResults(bool built, const std::vector<CaseResult>& cases,
         std::string output;
         if (!built)
             output = "the program does not build";
+        else if (!stopped.empty())
+            output = "not checked: the submission stopped the checker: " + stopped;
         else if (f.status == "not started")
             output = "not started: every case behaves as the starter's empty function";
         else if (f.status == "not checked")
@@ -263,7 +275,7 @@ std::string autograderResults(bool built, const std::vector<CaseResult>& cases,
 
 // One line of a course's summary table: the name, a tab, then points/max per function
 // in columns (scripts/check-exercise pads the names to the longest one).
-std::string summaryRow(const std::string& name, bool built,
+std::string summaryRow(const std::string& name, bool built, const std::string& stopped,
                        const std::vector<FunctionResult>& functions,
                        const std::vector<CaseResult>& cases) {
     std::string row = name + "\t";
@@ -277,7 +289,7 @@ std::string summaryRow(const std::string& name, bool built,
     }
     const Totals t = totalsOf(cases, functions);
     row += pad(std::to_string(t.points) + "/" + std::to_string(t.maxPoints), 8);
-    return row + (built ? "" : "does not build") + "\n";
+    return row + (!stopped.empty() ? "stopped the checker" : built ? "" : "does not build") + "\n";
 }
 
 // The few letters the pictures' labels need, 5 x 7 pixels each, row after row.
@@ -329,7 +341,7 @@ void report(const Options& o, const std::string& name, bool built,
             const std::vector<CaseResult>& cases, double totalSeconds) {
     const std::vector<FunctionResult> functions = functionResults(cases);
     const Totals t = totalsOf(cases, functions);
-    if (built) {
+    if (built && o.stopped.empty()) {
         std::cout << "\n"
                   << pad("function", 12) << pad("status", 13) << pad("points", 8) << "\n"
                   << std::string(11, '-') << " " << std::string(12, '-') << " "
@@ -384,13 +396,13 @@ void report(const Options& o, const std::string& name, bool built,
             std::cout << "Every camera case passes: the exercise is complete.\n";
     }
     if (!o.json.empty())
-        writeFile(o.json, json(name, built, o.seed, cases, functions, totalSeconds));
+        writeFile(o.json, json(name, built, o.stopped, o.seed, cases, functions, totalSeconds));
     if (!o.resultsFile.empty())
-        writeFile(o.resultsFile, autograderResults(built, cases, functions));
+        writeFile(o.resultsFile, autograderResults(built, o.stopped, cases, functions));
     if (!o.junit.empty())
         writeFile(o.junit, junit(name, cases, functions, totalSeconds));
     if (!o.summaryRow.empty())
-        writeFile(o.summaryRow, summaryRow(name, built, functions, cases));
+        writeFile(o.summaryRow, summaryRow(name, built, o.stopped, functions, cases));
 }
 
 // The name a student knows: the probe build is the program with a reporter added.
@@ -433,7 +445,9 @@ bool parse(int argc, char** argv, Options& o) {
             o.seed = readSeed(argv[++i]);
             if (!o.seed)
                 return false;
-        } else if (a == "--summary-row" && value)
+        } else if (a == "--stopped" && value)
+            o.stopped = argv[++i];
+        else if (a == "--summary-row" && value)
             o.summaryRow = argv[++i];
         else if (a == "--record" && value)
             o.recordDir = argv[++i];
@@ -529,6 +543,14 @@ int main(int argc, char** argv) {
             std::cout << "The recorded results in " << o.recorded << " hold all " << r.size()
                       << " cases.\n";
             return 0;
+        }
+        if (!o.stopped.empty()) {
+            const std::vector<CameraCase> cases = cameraCases(o.seed);
+            std::vector<CaseResult> results;
+            for (const CameraCase& c : cases)
+                results.push_back(stoppedChecker(c, o.stopped));
+            report(o, o.name.empty() ? shownName(o.probe) : o.name, true, results, 0);
+            return 4;
         }
         if (o.notBuilt) {
             const std::vector<CameraCase> cases = cameraCases(o.seed);

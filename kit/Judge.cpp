@@ -210,6 +210,15 @@ CaseResult notBuilt(const CameraCase& c) {
     return result;
 }
 
+CaseResult stoppedChecker(const CameraCase& c, const std::string& why) {
+    CaseResult result;
+    result.cameraCase = &c;
+    result.notRun = true;
+    result.expected = "the check to run";
+    result.seen = "the submission stopped the checker: " + why;
+    return result;
+}
+
 std::vector<FunctionResult> functionResults(const std::vector<CaseResult>& cases) {
     std::vector<FunctionResult> results;
     for (CameraFunction f : cameraFunctions()) {

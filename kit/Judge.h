@@ -35,6 +35,9 @@ CaseResult judge(const CameraCase& c, const RecordedCase& recorded, const ProbeR
 
 // A case that could not be run because the program does not build.
 CaseResult notBuilt(const CameraCase& c);
+// The result of a case that was never run because the submission stopped the checker
+// itself (`why` says how): not checked, no points.
+CaseResult stoppedChecker(const CameraCase& c, const std::string& why);
 
 struct FunctionResult {
     CameraFunction function;

@@ -416,47 +416,16 @@ grade() {
 }
 
 # stopped NAME LABEL WHY: the result of a student whose program stopped the checker: no
-# points, and the reason in every result file.
+# points, and the reason in every result file (written by the checker's --stopped, with
+# the outputs grade asked the check for, `common`).
 stopped() {
     local name=$1 label=$2 why=$3 out=$work/students/$1/out
     local text="the submission stopped the checker: $why; no points"
     # After the line the checker was writing when it stopped.
     printf '\ncheck-exercise: %s: %s\n' "$label" "$text" >>"$out/$name.txt"
     [ "$console" != yes ] || printf '\ncheck-exercise: %s: %s\n' "$label" "$text"
-    "$checker" --not-built --name "$label" --seed "$seed" --json "$work/students/$name/zero.json" \
-        >/dev/null 2>&1 || true
-    local functions version
-    version=$(sed -n 's/^  "kit_version": "\([^"]*\)",$/\1/p' "$work/students/$name/zero.json")
-    functions=$(sed -n 's/.*"name": "\([A-Za-z]*\)", "status": "[^"]*", "points": 0, "max_points": \([0-9]*\)}.*/\1 \2/p' \
-        "$work/students/$name/zero.json")
-    {
-        printf '{"tests": ['
-        local first=yes f m
-        while read -r f m; do
-            [ -n "$f" ] || continue
-            [ $first = yes ] || printf ', '
-            first=no
-            printf '{"name": "%s", "score": 0, "max_score": %s, "output": %s}' "$f" "$m" "$(json_string "$text")"
-        done <<<"$functions"
-        printf ']}\n'
-    } >"$out/$name.results.json"
-    printf '{\n  "program": %s,\n  "kit_version": "%s",\n  "seed": %s,\n  "built": true,\n  "stopped": %s,\n  "functions": [],\n  "cases": [],\n  "totals": {"points": 0, "max_points": 0, "cases_passed": 0, "cases": 0}\n}\n' \
-        "$(json_string "$label")" "$version" "$seed" "$(json_string "$why")" >"$out/$name.json"
-    printf '<?xml version="1.0" encoding="UTF-8"?>\n<testsuites name="camera exercise: %s" tests="1" failures="1">\n  <testsuite name="check" tests="1" failures="1">\n    <testcase classname="check" name="check"><failure message="%s"/></testcase>\n  </testsuite>\n</testsuites>\n' \
-        "$(xml_text "$label")" "$(xml_text "$text")" >"$out/$name.junit.xml"
-    printf '%s\t%s\n' "$label" "$text" >"$work/students/$name/row"
+    "$checker" --stopped "$why" "${common[@]}" >/dev/null 2>&1 || true
     exit $STOPPED
-}
-
-json_string() {
-    local text=${1//\\/\\\\}
-    printf '"%s"' "${text//\"/\\\"}"
-}
-xml_text() {
-    local text=${1//&/"&amp;"}
-    text=${text//</"&lt;"}
-    text=${text//>/"&gt;"}
-    printf '%s' "${text//\"/"&quot;"}"
 }
 
 # ---- The two grading modes

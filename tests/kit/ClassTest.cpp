@@ -10,6 +10,7 @@
 // the checker and records the cases beforehand, so that they too are there to compare
 // before and after. Grading takes minutes.
 #include "Process.h"
+#include "SandboxHere.h"
 
 #include <gtest/gtest.h>
 
@@ -231,6 +232,10 @@ std::vector<std::string> processesWith(const std::string& marker) {
 class ClassFolder : public testing::Test {
 protected:
     static void SetUpTestSuite() {
+        // The class is graded in sandboxes, as a course grades it; without one it is not
+        // graded at all (SetUp skips every test).
+        if (!whyNoSandbox(SourceDir).empty())
+            return;
         const char* tmp = std::getenv("TMPDIR");
         std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/tarnik-class-XXXXXX";
         if (!mkdtemp(pattern.data()))
@@ -286,6 +291,7 @@ protected:
     }
 
     void SetUp() override {
+        SKIP_WITHOUT_SANDBOX(SourceDir);
         ASSERT_NE(grading, nullptr);
         ASSERT_EQ(grading->failure, "");
     }

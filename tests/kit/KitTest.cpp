@@ -8,6 +8,7 @@
 // build fresh folders of their own (about a minute each).
 #include "Cases.h"
 #include "Process.h"
+#include "SandboxHere.h"
 
 #include <gtest/gtest.h>
 
@@ -426,9 +427,13 @@ TEST(Kit, FolderOfSubmissionsGivesASummaryTable) {
     writeFile(in + "/notes.txt", "to grade by Friday\n");
     fs::create_directories(in + "/old-results");
     const std::string results = dir.path() + "/results";
-    const Result r =
-        run({SourceDir + "/scripts/check-exercise", "--submissions", in, "--results", results}, "",
-            BuildSeconds);
+    // The table is the same with or without a sandbox; where none can be made (the sandbox's
+    // own tests skip there), the honest submissions here are graded without.
+    std::vector<std::string> grade = {SourceDir + "/scripts/check-exercise", "--submissions", in,
+                                      "--results", results};
+    if (!whyNoSandbox(SourceDir).empty())
+        grade.push_back("--no-sandbox");
+    const Result r = run(grade, "", BuildSeconds);
     std::cout << r.out;
     EXPECT_EQ(r.status, 1) << r.out;
     const std::string table = readFile(results + "/summary.txt");
@@ -675,7 +680,7 @@ TEST(KitSeeds, RecordingOfOtherCasesIsRefused) {
 
 // The autograder's results file: one test per function with its points, and in words its
 // status and, for a function that is wrong, its failing cases. A program that does not
-// build gets no point in any.
+// build, or that stopped the checker, gets no point in any.
 TEST(KitSeeds, ResultsFileScoresEachFunction) {
     const std::string seed = std::to_string(TestSeeds[0]);
     // Per test: name, score, max_score, the output's first line, whether it tells a case.
@@ -691,7 +696,10 @@ TEST(KitSeeds, ResultsFileScoresEachFunction) {
             BuildDir + "/check_exercise", "--quiet", "--seed", seed, "--results-file", file};
         argv.insert(argv.end(), options.begin(), options.end());
         const Result checked = run(argv, BuildDir, CheckSeconds);
-        EXPECT_EQ(checked.status, options[0] == "--not-built" ? 3 : 1) << checked.out;
+        EXPECT_EQ(checked.status, options[0] == "--not-built" ? 3
+                                  : options[0] == "--stopped" ? 4
+                                                              : 1)
+            << checked.out;
         const Result parsed = run({"python3", "-c", read, file}, "", 60);
         EXPECT_EQ(parsed.status, 0) << parsed.out << readFile(file);
         return parsed.out;
@@ -724,4 +732,13 @@ TEST(KitSeeds, ResultsFileScoresEachFunction) {
         expected += std::string(Functions[i]) + " 0 " + std::to_string(MaxPoints[i]) +
                     " the program does not build False\n";
     EXPECT_EQ(notBuilt, expected);
+
+    // A submission that stopped the checker itself (scripts/check-exercise tells why).
+    const std::string stopped = results({"--stopped", "the checker was ended by signal 9"});
+    expected.clear();
+    for (size_t i = 0; i < std::size(Functions); ++i)
+        expected += std::string(Functions[i]) + " 0 " + std::to_string(MaxPoints[i]) +
+                    " not checked: the submission stopped the checker: the checker was ended by "
+                    "signal 9 False\n";
+    EXPECT_EQ(stopped, expected);
 }

@@ -6,6 +6,7 @@
 // The program is sandbox_snoop (SandboxSnoop.cpp), the sandbox the real one (bubblewrap),
 // under real X servers.
 #include "Process.h"
+#include "SandboxHere.h"
 #include "VirtualDisplay.h"
 
 #include <gtest/gtest.h>
@@ -82,6 +83,7 @@ private:
 };
 
 TEST(Sandbox, IsAvailableHereAndSaysWhyNotWhereItIsNot) {
+    SKIP_WITHOUT_SANDBOX(SourceDir);
     Process here({Sandbox, "--available"});
     ASSERT_EQ(here.wait(RunSeconds), 0) << here.stderrText();
 
@@ -122,6 +124,7 @@ struct FileCase {
 };
 
 TEST(Sandbox, ShowsOnlyTheSystemAndItsBindsAndWritesOnlyWhereAllowed) {
+    SKIP_WITHOUT_SANDBOX(SourceDir);
     Folder given, readable, results;
     std::ofstream(readable / "data") << "data\n";
     std::ofstream(results / "result.json") << "{}\n";
@@ -159,6 +162,7 @@ TEST(Sandbox, ShowsOnlyTheSystemAndItsBindsAndWritesOnlyWhereAllowed) {
 }
 
 TEST(Sandbox, HasNoNetworkAndCannotReachTheCaller) {
+    SKIP_WITHOUT_SANDBOX(SourceDir);
     const int listener = socket(AF_INET, SOCK_STREAM, 0);
     ASSERT_GE(listener, 0);
     sockaddr_in address{};
@@ -194,6 +198,7 @@ std::vector<pid_t> processesShowing(const std::string& token) {
 }
 
 TEST(Sandbox, NothingItStartsOutlivesIt) {
+    SKIP_WITHOUT_SANDBOX(SourceDir);
     const std::string token = "sandbox-daemon-" + std::to_string(getpid());
     const Outcome o = sandboxed({}, {"daemon", token});
     ASSERT_EQ(o.status, 0) << o.err;  // the daemon ran
@@ -215,6 +220,7 @@ TEST(Sandbox, NothingItStartsOutlivesIt) {
 }
 
 TEST(Sandbox, GivesOnlyItsOwnDisplayAndACleanEnvironment) {
+    SKIP_WITHOUT_SANDBOX(SourceDir);
     VirtualDisplay other;
     VirtualDisplay own;  // DISPLAY now names this one
     setenv("TARNIK_SANDBOX_SECRET", "caller's", 1);
@@ -242,6 +248,7 @@ struct LimitCase {
 };
 
 TEST(Sandbox, LimitsHoldAndTheStatusIsTheProgramsOwn) {
+    SKIP_WITHOUT_SANDBOX(SourceDir);
     const std::vector<LimitCase> cases = {
         {{}, {"exit", "7"}, 7},
         {{}, {"die"}, 128 + SIGTERM},
@@ -291,6 +298,7 @@ class SandboxedCheck : public testing::TestWithParam<const char*> {};
 // The full program, and programs that crash, exit, hang or print at start-up or in a
 // case, are judged alike in the sandbox and out of it.
 TEST_P(SandboxedCheck, JudgesAsWithoutTheSandbox) {
+    SKIP_WITHOUT_SANDBOX(SourceDir);
     const std::string probe = GetParam();
     double plain = 0, sandboxed = 0;
     const std::string expected = checked(probe, false, plain);
