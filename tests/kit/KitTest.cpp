@@ -9,6 +9,7 @@
 #include "Cases.h"
 #include "Process.h"
 #include "SandboxHere.h"
+#include "TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -61,23 +62,6 @@ Result run(const std::vector<std::string>& argv, const std::string& workingDir,
     return r;
 }
 
-// A temporary folder that is removed with everything in it at the end of the test.
-class TempDir {
-public:
-    TempDir() {
-        const char* tmp = std::getenv("TMPDIR");
-        std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/tarnik-kit-XXXXXX";
-        if (!mkdtemp(pattern.data()))
-            throw std::runtime_error("cannot make a temporary folder");
-        path_ = pattern;
-    }
-    ~TempDir() { fs::remove_all(path_); }
-    const std::string& path() const { return path_; }
-
-private:
-    std::string path_;
-};
-
 std::string readFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     std::ostringstream text;
@@ -125,7 +109,7 @@ void expectStatuses(const std::string& json, const std::map<std::string, std::st
 
 // Runs check_exercise on a probe build of this build folder; returns its JSON result.
 std::string checkProbe(const std::string& probe, int expectedStatus) {
-    TempDir dir;
+    TempFolder dir;
     const std::string json = dir.path() + "/result.json";
     const Result r = run({BuildDir + "/check_exercise", "--probe", probe, "--quiet", "--json", json,
                           "--junit", dir.path() + "/result.xml"},
@@ -171,7 +155,7 @@ std::string normalized(const std::string& line, bool code) {
     return out;
 }
 
-std::string makeHandout(const TempDir& dir) {
+std::string makeHandout(const TempFolder& dir) {
     const std::string handout = dir.path() + "/handout";
     const Result r =
         run({SourceDir + "/scripts/handout", "--build-dir", BuildDir, handout}, "", BuildSeconds);
@@ -289,7 +273,7 @@ INSTANTIATE_TEST_SUITE_P(
 // any file, no computation of a camera in the kit, and recorded results that are numbers
 // only; its app/main.cpp is the starter form and speaks of the starter only.
 TEST(Kit, HandoutHoldsNoSolution) {
-    TempDir dir;
+    TempFolder dir;
     const std::string handout = makeHandout(dir);
 
     const std::string starter = mainForm(true);
@@ -370,7 +354,7 @@ TEST(Kit, HandoutHoldsNoSolution) {
 // is checked from its own sources (all done, status 0), not from the folder it was copied
 // from.
 TEST(Kit, UntouchedHandoutIsNotStartedAndACopiedCompletedOnePasses) {
-    TempDir dir;
+    TempFolder dir;
     const std::string handout = makeHandout(dir);
     Result r = checkHandout(handout, dir.path() + "/untouched.json");
     EXPECT_EQ(r.status, 1);
@@ -396,7 +380,7 @@ TEST(Kit, UntouchedHandoutIsNotStartedAndACopiedCompletedOnePasses) {
 
 // In a plain build of the hand-out, ctest passes: no test needs the full program.
 TEST(Kit, HandoutsOwnTestsPass) {
-    TempDir dir;
+    TempFolder dir;
     const std::string handout = makeHandout(dir);
     const std::string build = dir.path() + "/build";
     Result r = run({"cmake", "-S", handout, "-B", build}, "", BuildSeconds);
@@ -412,7 +396,7 @@ TEST(Kit, HandoutsOwnTestsPass) {
 // submission that does not build says so, in a build log of its own that begins with the
 // compiler's error. Only NAME.cpp files and folders holding app/main.cpp are submissions.
 TEST(Kit, FolderOfSubmissionsGivesASummaryTable) {
-    TempDir dir;
+    TempFolder dir;
     const std::string in = dir.path() + "/submissions";
     fs::create_directories(in + "/ada/app");
     fs::copy_file(Submissions + "/keySpecial-world-axes.cpp", in + "/ada/app/main.cpp");
@@ -603,7 +587,7 @@ TEST(KitSeeds, FullProgramPassesEveryCaseOfEachSeed) {
         const std::string recording = seededRecording(seed);
         const std::string text = readFile(recording + "/recorded.txt");
         EXPECT_EQ(text.substr(0, text.find('\n')), "seed " + std::to_string(seed));
-        TempDir dir;
+        TempFolder dir;
         const std::string json = dir.path() + "/result.json";
         const Result r = run({BuildDir + "/check_exercise", "--probe", "tarnik_probe", "--recorded",
                               recording, "--seed", std::to_string(seed), "--quiet", "--json", json},
@@ -690,7 +674,7 @@ TEST(KitSeeds, ResultsFileScoresEachFunction) {
         "    print(t['name'], t['score'], t['max_score'], t['output'].split('\\n')[0],\n"
         "          '\\n  expected ' in t['output'])\n";
     const auto results = [&](const std::vector<std::string>& options) {
-        TempDir dir;
+        TempFolder dir;
         const std::string file = dir.path() + "/results.json";
         std::vector<std::string> argv = {
             BuildDir + "/check_exercise", "--quiet", "--seed", seed, "--results-file", file};

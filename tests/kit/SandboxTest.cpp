@@ -7,6 +7,7 @@
 // under real X servers.
 #include "Process.h"
 #include "SandboxHere.h"
+#include "TempFolder.h"
 #include "VirtualDisplay.h"
 
 #include <gtest/gtest.h>
@@ -65,23 +66,6 @@ int unsandboxed(const std::vector<std::string>& snoop) {
     return p.wait(RunSeconds);
 }
 
-class Folder {
-public:
-    Folder() {
-        const char* tmp = std::getenv("TMPDIR");
-        std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/tarnik-sandbox-XXXXXX";
-        if (!mkdtemp(pattern.data()))
-            throw std::runtime_error("cannot make a temporary folder");
-        path_ = pattern;
-    }
-    ~Folder() { fs::remove_all(path_); }
-    std::string operator/(const std::string& name) const { return path_ + "/" + name; }
-    const std::string& path() const { return path_; }
-
-private:
-    std::string path_;
-};
-
 TEST(Sandbox, IsAvailableHereAndSaysWhyNotWhereItIsNot) {
     SKIP_WITHOUT_SANDBOX(SourceDir);
     Process here({Sandbox, "--available"});
@@ -125,7 +109,7 @@ struct FileCase {
 
 TEST(Sandbox, ShowsOnlyTheSystemAndItsBindsAndWritesOnlyWhereAllowed) {
     SKIP_WITHOUT_SANDBOX(SourceDir);
-    Folder given, readable, results;
+    TempFolder given, readable, results;
     std::ofstream(readable / "data") << "data\n";
     std::ofstream(results / "result.json") << "{}\n";
     const std::string inside = "/work/in", out = "/work/out";
@@ -273,7 +257,7 @@ TEST(Sandbox, LimitsHoldAndTheStatusIsTheProgramsOwn) {
 // check_exercise's JSON result with its times, which differ from run to run, as "-";
 // `seconds` is the whole check's (the last time in the result).
 std::string checked(const std::string& probe, bool sandbox, double& seconds) {
-    Folder dir;
+    TempFolder dir;
     std::vector<std::string> argv = {
         BuildDir + "/check_exercise", "--probe", probe, "--quiet", "--json", dir / "result.json"};
     if (sandbox)

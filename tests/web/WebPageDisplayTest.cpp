@@ -17,6 +17,7 @@
 #include "Controls.h"
 #include "Image.h"
 #include "Process.h"
+#include "TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -41,21 +42,6 @@ const std::string SourceDir = TARNIK_SOURCE_DIR;
 const int ChannelTolerance = 24;
 const double MaxDifferentShare = 0.0015;  // 0.15 %: 393 of the 262144 pixels
 const double Timeout = 120;               // seconds for one program run, page or window
-
-class TempDir {
-public:
-    TempDir() {
-        std::string pattern = (fs::temp_directory_path() / "tarnik-web-XXXXXX").string();
-        if (!mkdtemp(pattern.data()))
-            throw std::runtime_error("mkdtemp failed");
-        path = pattern;
-    }
-    ~TempDir() {
-        std::error_code ignored;
-        fs::remove_all(path, ignored);
-    }
-    std::string path;
-};
 
 struct PageRun {
     int status = -1;          // of browse.mjs: 0 when every action worked
@@ -222,9 +208,9 @@ void expectSamePicture(const std::string& program, const std::string& name,
     const std::string missing = missingPrerequisite(program);
     ASSERT_EQ(missing, "");
 
-    TempDir dir;
-    const std::string desktopPng = dir.path + "/desktop.png";
-    const std::string pagePng = dir.path + "/page.png";
+    TempFolder dir;
+    const std::string desktopPng = dir.path() + "/desktop.png";
+    const std::string pagePng = dir.path() + "/page.png";
 
     desktopActions.push_back("shot:" + desktopPng);
     std::string output;
@@ -361,9 +347,9 @@ class Page : public testing::TestWithParam<const char*> {};
 // error, makes one WebGL context, and draws.
 TEST_P(Page, LoadsShowsTheControlsTextAndDraws) {
     ASSERT_EQ(missingPrerequisite(GetParam()), "");
-    TempDir dir;
+    TempFolder dir;
     const PageRun page =
-        runPage(WebDir + "/" + GetParam() + ".html", {"shot:" + dir.path + "/start.png"});
+        runPage(WebDir + "/" + GetParam() + ".html", {"shot:" + dir.path() + "/start.png"});
     ASSERT_EQ(page.status, 0) << page.report << page.diagnostics;
     EXPECT_TRUE(noErrors(page.report)) << page.report;
     EXPECT_EQ(field(page.report, "stdout"), controlsText());
@@ -373,7 +359,7 @@ TEST_P(Page, LoadsShowsTheControlsTextAndDraws) {
     EXPECT_NE(page.report.find("\"webglContexts\": 1\n"), std::string::npos) << page.report;
 
     // The grey clear colour in the corner, and the scene over a good part of the canvas.
-    const Image canvas = Image::readPng(dir.path + "/start.png");
+    const Image canvas = Image::readPng(dir.path() + "/start.png");
     ASSERT_EQ(canvas.width, 512);
     const Pixel grey = canvas.at(2, 2);
     EXPECT_LE(channelDifference(grey, Pixel{128, 128, 128}), 1) << grey;
@@ -405,16 +391,16 @@ TEST_P(Page, QuitKeysEndTheProgramAndThePageSaysSo) {
 // the view.
 TEST_P(Page, DragsBegunOutsideTheCanvasMoveNothing) {
     ASSERT_EQ(missingPrerequisite(GetParam()), "");
-    TempDir dir;
+    TempFolder dir;
     const PageRun page = runPage(WebDir + "/" + GetParam() + ".html",
-                                 {"shot:" + dir.path + "/before.png", "outside-drag:left:60:-100",
-                                  "outside-drag:right:40:-100", "shot:" + dir.path + "/after.png",
-                                  "drag:left:60:0", "shot:" + dir.path + "/dragged.png"});
+                                 {"shot:" + dir.path() + "/before.png", "outside-drag:left:60:-100",
+                                  "outside-drag:right:40:-100", "shot:" + dir.path() + "/after.png",
+                                  "drag:left:60:0", "shot:" + dir.path() + "/dragged.png"});
     ASSERT_EQ(page.status, 0) << page.report << page.diagnostics;
-    const Image before = Image::readPng(dir.path + "/before.png");
-    EXPECT_EQ(before.countDifferent(Image::readPng(dir.path + "/after.png")), 0);
+    const Image before = Image::readPng(dir.path() + "/before.png");
+    EXPECT_EQ(before.countDifferent(Image::readPng(dir.path() + "/after.png")), 0);
     if (std::string(GetParam()) == "tarnik") {
-        EXPECT_GT(before.countDifferent(Image::readPng(dir.path + "/dragged.png")), 10000);
+        EXPECT_GT(before.countDifferent(Image::readPng(dir.path() + "/dragged.png")), 10000);
     }
 }
 
@@ -448,19 +434,19 @@ const std::vector<std::vector<std::string>> HighDensityInputs = {
 TEST(HighDensityScreen, CanvasDrawsAtTheScreensResolutionAndDragsInCssPixels) {
     ASSERT_EQ(missingPrerequisite("tarnik"), "");
     for (const std::vector<std::string>& input : HighDensityInputs) {
-        TempDir dir;
+        TempFolder dir;
         std::vector<std::string> actions = input;
-        actions.push_back("shot:" + dir.path + "/desktop.png");
+        actions.push_back("shot:" + dir.path() + "/desktop.png");
         std::string output;
         ASSERT_EQ(runDesktop("tarnik", actions, output), 0) << output;
-        actions.back() = "shot:" + dir.path + "/page.png";
+        actions.back() = "shot:" + dir.path() + "/page.png";
         const PageRun page = runPage(WebDir + "/tarnik.html", actions, {"--scale", "2"});
         ASSERT_EQ(page.status, 0) << page.report << page.diagnostics;
         EXPECT_TRUE(noErrors(page.report)) << page.report;
-        const Image sharp = Image::readPng(dir.path + "/page.png");
+        const Image sharp = Image::readPng(dir.path() + "/page.png");
         ASSERT_EQ(sharp.width, 1024);
         ASSERT_EQ(sharp.height, 1024);
-        const Image desktop = enlarged(Image::readPng(dir.path + "/desktop.png"), 2);
+        const Image desktop = enlarged(Image::readPng(dir.path() + "/desktop.png"), 2);
         const Difference d = compare(desktop, sharp);
         const double share = d.shifted / double(1024 * 1024);
         std::cout << "device pixel ratio 2, " << input.back() << ": " << d.shifted
@@ -564,16 +550,16 @@ TEST(HighDensityScreen, ScaledDownCanvasIsThePageAtRatioOne) {
     ASSERT_EQ(missingPrerequisite("tarnik"), "");
     for (const std::vector<std::string>& input : HighDensityInputs) {
         SCOPED_TRACE(input.back());
-        TempDir dir;
+        TempFolder dir;
         std::vector<std::string> actions = input;
-        actions.push_back("shot:" + dir.path + "/one.png");
+        actions.push_back("shot:" + dir.path() + "/one.png");
         const PageRun one = runPage(WebDir + "/tarnik.html", actions);
         ASSERT_EQ(one.status, 0) << one.report << one.diagnostics;
-        actions.back() = "shot:" + dir.path + "/two.png";
+        actions.back() = "shot:" + dir.path() + "/two.png";
         const PageRun two = runPage(WebDir + "/tarnik.html", actions, {"--scale", "2"});
         ASSERT_EQ(two.status, 0) << two.report << two.diagnostics;
-        const Image atOne = Image::readPng(dir.path + "/one.png");
-        const Image sharp = Image::readPng(dir.path + "/two.png");
+        const Image atOne = Image::readPng(dir.path() + "/one.png");
+        const Image sharp = Image::readPng(dir.path() + "/two.png");
         ASSERT_EQ(sharp.width, 2 * atOne.width);
         const Image scaledDown = reduced(sharp, 2);
         const ThinLineDifference d = compareThinLines(atOne, scaledDown);
@@ -604,10 +590,10 @@ TEST(TouchScreen, FingersAndKeyPadActAsTheMouseAndKeysOnTheDesktop) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.page.front());
-        TempDir dir;
+        TempFolder dir;
         std::vector<std::string> desktopActions = c.desktop, pageActions = c.page;
-        desktopActions.push_back("shot:" + dir.path + "/desktop.png");
-        pageActions.push_back("shot:" + dir.path + "/page.png");
+        desktopActions.push_back("shot:" + dir.path() + "/desktop.png");
+        pageActions.push_back("shot:" + dir.path() + "/page.png");
         std::string output;
         ASSERT_EQ(runDesktop("tarnik", desktopActions, output), 0) << output;
         const PageRun page =
@@ -615,8 +601,8 @@ TEST(TouchScreen, FingersAndKeyPadActAsTheMouseAndKeysOnTheDesktop) {
         ASSERT_EQ(page.status, 0) << page.report << page.diagnostics;
         // No "Unable to preventDefault inside passive event listener" either.
         EXPECT_TRUE(noErrors(page.report)) << page.report;
-        const Difference d = compare(Image::readPng(dir.path + "/desktop.png"),
-                                     Image::readPng(dir.path + "/page.png"));
+        const Difference d = compare(Image::readPng(dir.path() + "/desktop.png"),
+                                     Image::readPng(dir.path() + "/page.png"));
         std::cout << "touch, " << c.page.back() << ": " << d.shifted
                   << " pixels beyond a one-pixel shift\n";
         EXPECT_LE(d.share(), MaxDifferentShare) << d.shifted << " pixels differ";
@@ -630,25 +616,25 @@ TEST(SingleFilePage, RunsAloneFromAServerAndFromDisk) {
     if (!fs::exists(single))
         GTEST_SKIP() << single << " is missing: the browser build was not configured with "
                      << "-DTARNIK_SINGLE_FILE=ON (scripts/web --single-file)";
-    TempDir dir;
-    fs::create_directories(dir.path + "/alone");
-    fs::copy_file(single, dir.path + "/alone/tarnik.html");
+    TempFolder dir;
+    fs::create_directories(dir.path() + "/alone");
+    fs::copy_file(single, dir.path() + "/alone/tarnik.html");
     const std::vector<std::string> input = {"key:f*12", "drag:left:60:-30"};
     std::vector<std::string> actions = input;
-    actions.push_back("shot:" + dir.path + "/desktop.png");
+    actions.push_back("shot:" + dir.path() + "/desktop.png");
     std::string output;
     ASSERT_EQ(runDesktop("tarnik", actions, output), 0) << output;
-    const Image desktop = Image::readPng(dir.path + "/desktop.png");
+    const Image desktop = Image::readPng(dir.path() + "/desktop.png");
     for (const bool fromDisk : {false, true}) {
         SCOPED_TRACE(fromDisk ? "from disk" : "served");
-        actions.back() = "shot:" + dir.path + "/page.png";
+        actions.back() = "shot:" + dir.path() + "/page.png";
         const PageRun page = runPage(
-            dir.path + "/alone/tarnik.html", actions,
+            dir.path() + "/alone/tarnik.html", actions,
             fromDisk ? std::vector<std::string>{"--from-file"} : std::vector<std::string>{});
         ASSERT_EQ(page.status, 0) << page.report << page.diagnostics;
         EXPECT_TRUE(noErrors(page.report)) << page.report;
         EXPECT_EQ(field(page.report, "stdout"), controlsText());
-        const Difference d = compare(desktop, Image::readPng(dir.path + "/page.png"));
+        const Difference d = compare(desktop, Image::readPng(dir.path() + "/page.png"));
         EXPECT_LE(d.share(), MaxDifferentShare) << d.shifted << " pixels differ";
     }
 }
@@ -872,8 +858,8 @@ TEST(BrokenShaderPage, ShowsTheLoadersMessageAndTheEnd) {
 // page runs.
 TEST(HandoutPage, HandoutBuildsTheStarterAsAPageThatRuns) {
     ASSERT_EQ(missingPrerequisite("tarnik_start"), "");
-    TempDir dir;
-    const std::string handout = dir.path + "/handout";
+    TempFolder dir;
+    const std::string handout = dir.path() + "/handout";
     {
         Process make({SourceDir + "/scripts/handout", "--build-dir", BuildDir, handout});
         ASSERT_EQ(make.wait(Timeout), 0) << make.stderrText();
