@@ -4,7 +4,7 @@
 //
 //     check_exercise [--probe PROGRAM] [--name NAME] [--recorded DIR] [--seed N]
 //                    [--json FILE] [--junit FILE] [--results-file FILE] [--pictures DIR]
-//                    [--summary-row FILE] [--sandbox]
+//                    [--summary-row FILE] [--sandbox] [--budget SECONDS]
 //     check_exercise --not-built [--name NAME] [--seed N] [--json FILE] [--junit FILE]
 //                    [--results-file FILE] [--summary-row FILE]
 //     check_exercise --stopped WHY [--name NAME] [--seed N] [--json FILE] [--junit FILE]
@@ -22,7 +22,9 @@
 // fails, 3 the program does not build (--not-built), 4 the submission stopped the
 // checker (--stopped, written by scripts/check-exercise, which saw it), 2 a usage error or
 // a check that could not run. With --sandbox every run of the program is shut away from
-// the machine by kit/sandbox (ProbeSandbox in ProbeRun.h).
+// the machine by kit/sandbox (ProbeSandbox in ProbeRun.h). With --budget the whole check
+// ends within SECONDS: a case still running then is stopped, and the cases after it are
+// not run (each fails, saying so).
 #include "Cases.h"
 #include "Judge.h"
 #include "ProbeRun.h"
@@ -53,7 +55,7 @@ namespace {
 const char* const Usage =
     "usage: check_exercise [--probe PROGRAM] [--name NAME] [--recorded DIR] [--seed N]\n"
     "                      [--json FILE] [--junit FILE] [--results-file FILE] [--pictures DIR]\n"
-    "                      [--summary-row FILE] [--quiet] [--sandbox]\n"
+    "                      [--summary-row FILE] [--quiet] [--sandbox] [--budget SECONDS]\n"
     "       check_exercise --not-built [--name NAME] [--seed N] [--json FILE] [--junit FILE]\n"
     "                      [--results-file FILE] [--summary-row FILE]\n"
     "       check_exercise --stopped WHY [--name NAME] [--seed N] [--json FILE] [--junit FILE]\n"
@@ -73,6 +75,7 @@ struct Options {
     std::optional<uint32_t> seed;  // the fixed cases without one
     std::string stopped;           // --stopped: why the submission's check ended before a result
     bool notBuilt = false, verify = false, quiet = false, sandbox = false;
+    int budget = 0;  // seconds for the whole check; none when 0
 };
 
 std::string pad(const std::string& text, size_t width) {
@@ -339,7 +342,11 @@ void writePicture(const std::string& path, const Image& expected, const Image& s
 
 void report(const Options& o, const std::string& name, bool built,
             const std::vector<CaseResult>& cases, double totalSeconds) {
-    const std::vector<FunctionResult> functions = functionResults(cases);
+    std::vector<FunctionResult> functions = functionResults(cases);
+    // A program that does not build has no function that could be judged.
+    if (!built)
+        for (FunctionResult& f : functions)
+            f.status = "does not build";
     const Totals t = totalsOf(cases, functions);
     if (built && o.stopped.empty()) {
         std::cout << "\n"
@@ -447,7 +454,12 @@ bool parse(int argc, char** argv, Options& o) {
                 return false;
         } else if (a == "--stopped" && value)
             o.stopped = argv[++i];
-        else if (a == "--summary-row" && value)
+        else if (a == "--budget" && value) {
+            const std::optional<uint32_t> seconds = readSeed(argv[++i]);
+            if (!seconds || *seconds == 0 || *seconds > 86400)
+                return false;
+            o.budget = int(*seconds);
+        } else if (a == "--summary-row" && value)
             o.summaryRow = argv[++i];
         else if (a == "--record" && value)
             o.recordDir = argv[++i];
@@ -473,6 +485,11 @@ int check(const Options& o) {
     std::cout << "Checking the camera of " << name << ": " << cases.size()
               << (o.seed ? " cases of seed " + std::to_string(*o.seed) : " cases")
               << ", each a fresh start of the program" << std::endl;
+    const ProbeClock::time_point deadline =
+        o.budget > 0 ? ProbeClock::now() + std::chrono::seconds(o.budget)
+                     : ProbeClock::time_point::max();
+    // A run that ends the check for every later case: out of time, or the X server held.
+    ProbeRun lastRun;
     ProbeRun stoppedEarly;
     for (size_t i = 0; i < cases.size(); ++i) {
         const CameraCase& c = cases[i];
@@ -485,11 +502,24 @@ int check(const Options& o) {
         // case's start is set only at the main loop. It is run once, not once per case.
         const bool beforeMainLoop =
             stoppedEarly.trouble == ProbeRun::StartUp && stoppedEarly.stage < ProbeRun::MainLoop;
-        const ProbeRun run = beforeMainLoop
-                                 ? stoppedEarly
-                                 : runProbe(o.probe, c.probeStart(r.start), c.actions,
-                                            !o.pictures.empty(), o.sandbox ? &sandbox : nullptr);
+        const bool checkOver = lastRun.trouble == ProbeRun::Grabbed ||
+                               lastRun.trouble == ProbeRun::OutOfTime ||
+                               ProbeClock::now() >= deadline;
+        ProbeRun run;
+        if (beforeMainLoop) {
+            run = stoppedEarly;
+        } else if (checkOver) {
+            run.trouble = lastRun.trouble == ProbeRun::Grabbed ? ProbeRun::Grabbed
+                                                               : ProbeRun::OutOfTime;
+        } else {
+            run = runProbe(o.probe, c.probeStart(r.start), c.actions, !o.pictures.empty(),
+                           o.sandbox ? &sandbox : nullptr, deadline);
+        }
+        if (run.trouble == ProbeRun::OutOfTime)
+            run.detail = std::to_string(o.budget) + " s";
         stoppedEarly = run;
+        if (!checkOver)
+            lastRun = run;
         results.push_back(judge(c, r, run));
         const CaseResult& result = results.back();
         if (!o.quiet)

@@ -126,6 +126,17 @@ std::string troubleWords(const CameraCase& c, const ProbeRun& run) {
                    ": it drew no frame for it, nor for the f key afterwards";
         case ProbeRun::Unreadable:
             return "the check could not read the program's camera (" + run.detail + ")";
+        case ProbeRun::Slow:
+            return "the program took longer than " + num(StepTimeout) + " s over " + during +
+                   "; it was stopped";
+        case ProbeRun::Grabbed:
+            return run.action >= 0 ? "the program held the X server to itself (XGrabServer) "
+                                     "while it handled " +
+                                         during + "; it was stopped, and no later case was run"
+                                   : "not run: the program held the X server to itself "
+                                     "(XGrabServer) in an earlier case";
+        case ProbeRun::OutOfTime:
+            return "not run to its end: the check's time (" + run.detail + ") ran out";
         case ProbeRun::NoRedisplay:
         case ProbeRun::None:
             break;

@@ -3,7 +3,9 @@
 #include "Process.h"
 #include "XSession.h"
 
+#include <atomic>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -11,12 +13,15 @@
 #include <memory>
 #include <sstream>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 extern char** environ;
 
 const double FrameTimeout = 2.0;
 const double InitTimeout = 5.0;
+const double StepTimeout = 6.0;
+const double XTimeout = FrameTimeout + 3.0;
 
 namespace fs = std::filesystem;
 
@@ -26,15 +31,106 @@ const double StartTimeout = 30;  // to glewInit and the window, on a busy machin
 // From the main loop to the first frame: the window is shown and drawn once.
 const double FirstFrameTimeout = 10;
 
+double now() {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
 struct Stop {
     ProbeRun::Trouble trouble;
     int status;
 };
 
-double now() {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
+// Bounds a run from a thread of its own. The run's own waits are bounded where they are,
+// but a request to the X server is not: while the program holds the server grabbed, the
+// server answers no one else, and the checker would wait for ever. So the watchdog stops
+// the program (which ends its grab, and so the wait) when a request goes unanswered for
+// XTimeout seconds, when a step takes longer than it may, or when the check's time is up,
+// and keeps the reason for the run.
+class Watchdog {
+public:
+    Watchdog(pid_t group, ProbeClock::time_point deadline)
+        : group_(group), deadline_(deadline), thread_([this] { watch(); }) {}
+    ~Watchdog() { stop(); }
+
+    // Stops watching: after this the watchdog kills nothing.
+    void stop() {
+        done_ = true;
+        if (thread_.joinable())
+            thread_.join();
+    }
+
+    // A step begins that may take `seconds` in all.
+    void step(double seconds) { stepEnds_ = now() + seconds; }
+    // Around every request to the X server.
+    void enterX() {
+        xSince_ = now();
+        inX_ = true;
+    }
+    void leaveX() { inX_ = false; }
+    bool inX() const { return inX_; }
+
+    // Why the watchdog stopped the program; None while it has not.
+    ProbeRun::Trouble fired() const { return fired_; }
+
+private:
+    void watch() {
+        while (!done_ && fired_ == ProbeRun::None) {
+            const double t = now();
+            if (ProbeClock::now() >= deadline_)
+                fired_ = ProbeRun::OutOfTime;
+            else if (inX_ && t - xSince_ > XTimeout)
+                fired_ = ProbeRun::Grabbed;
+            else if (t > stepEnds_)
+                fired_ = ProbeRun::Slow;
+            else {
+                usleep(20000);
+                continue;
+            }
+            // The program leads its process group; what it started goes with it.
+            ::kill(-group_, SIGKILL);
+        }
+    }
+
+    const pid_t group_;
+    const ProbeClock::time_point deadline_;
+    std::atomic<bool> done_{false};
+    std::atomic<bool> inX_{false};
+    std::atomic<double> xSince_{0};
+    std::atomic<double> stepEnds_{1e300};
+    std::atomic<ProbeRun::Trouble> fired_{ProbeRun::None};
+    std::thread thread_;
+};
+
+// Marks a request to the X server (or a run of them) for the watchdog.
+class InX {
+public:
+    explicit InX(Watchdog& w) : w_(w), was_(w.inX()) { w_.enterX(); }
+    ~InX() {
+        if (!was_)
+            w_.leaveX();
+    }
+
+private:
+    Watchdog& w_;
+    const bool was_;
+};
+
+// The opposite, inside a run of X requests: the program's own turn, e.g. a drag's wait
+// for the frame of each step.
+class OutOfX {
+public:
+    explicit OutOfX(Watchdog& w) : w_(w), was_(w.inX()) { w_.leaveX(); }
+    ~OutOfX() {
+        if (was_)
+            w_.enterX();
+    }
+
+private:
+    Watchdog& w_;
+    const bool was_;
+};
+
 
 // The probe's report file: made empty for the run, in a folder of its own that only
 // this process's user can enter, read as it grows, whole lines only.
@@ -106,6 +202,7 @@ struct Run {
     Reports& reports;
     Process& process;
     XSession& x;
+    Watchdog& watchdog;
     Window window = 0;
     int inputs = 0;  // input callbacks the actions so far have caused
 
@@ -149,6 +246,7 @@ struct Run {
                 throw Stop{ProbeRun::StartUp, -1};
             usleep(2000);
         }
+        InX asking(watchdog);
         window = x.findWindow("Tarnik", FrameTimeout);
         if (!window)
             throw Stop{ProbeRun::StartUp, -1};
@@ -161,6 +259,7 @@ struct Run {
 
     // One input event that must be handled (`callbacks` callbacks) and drawn.
     void handled(int callbacks) {
+        OutOfX waiting(watchdog);
         inputs += callbacks;
         // No frame: nudge() tells a handler that drew nothing from one that hangs.
         if (!waitFrame(FrameTimeout))
@@ -168,14 +267,22 @@ struct Run {
     }
 
     void perform(const CameraAction& action) {
+        watchdog.step(StepTimeout);
         if (action.kind == CameraAction::Key) {
             // freeglut reports a Shift key to the special-key callback too.
-            const int callbacks = x.needsShift(action.key) ? 2 : 1;
+            const int callbacks = [&] {
+                InX asking(watchdog);
+                return x.needsShift(action.key) ? 2 : 1;
+            }();
             for (int i = 0; i < action.times; ++i) {
-                x.key(action.key);
+                {
+                    InX asking(watchdog);
+                    x.key(action.key);
+                }
                 handled(callbacks);
             }
         } else {
+            InX asking(watchdog);
             const Geometry g = x.geometry(window);
             const int x0 = g.width / 2, y0 = g.height / 2;
             ++inputs;  // the button press draws nothing
@@ -191,12 +298,16 @@ struct Run {
 
     // After an action that drew nothing: does the program still draw for f?
     void nudge(const CameraAction& action) {
-        if (action.kind == CameraAction::Drag) {
-            x.buttonUp(action.button);
-            ++inputs;
+        watchdog.step(StepTimeout);
+        {
+            InX asking(watchdog);
+            if (action.kind == CameraAction::Drag) {
+                x.buttonUp(action.button);
+                ++inputs;
+            }
+            x.keyUp("Shift_L");
+            x.key("f");
         }
-        x.keyUp("Shift_L");
-        x.key("f");
         ++inputs;
         if (!waitFrame(FrameTimeout))
             throw Stop{ProbeRun::Hangs, -1};
@@ -315,7 +426,7 @@ ProbeSandbox probeSandbox(int display) {
 
 ProbeRun runProbe(const std::string& program, const std::string& start,
                   const std::vector<CameraAction>& actions, bool picture,
-                  const ProbeSandbox* sandbox) {
+                  const ProbeSandbox* sandbox, ProbeClock::time_point deadline) {
     const double began = now();
     ProbeRun run;
     Reports reports;
@@ -328,7 +439,10 @@ ProbeRun runProbe(const std::string& program, const std::string& start,
     // The shaders lie next to the program.
     Process process = sandbox ? Process(inSandbox(*sandbox, path, reports.path(), env))
                               : Process({path}, folderOf(path), env);
-    Run r{run, reports, process, x};
+    Watchdog watchdog(process.pid(), deadline);
+    // Start-up bounds each of its stages itself; this is the bound of them all.
+    watchdog.step(StartTimeout + 2 * InitTimeout + FirstFrameTimeout + FrameTimeout);
+    Run r{run, reports, process, x, watchdog};
     try {
         r.start();
         for (size_t i = 0; i < actions.size(); ++i) {
@@ -343,16 +457,21 @@ ProbeRun runProbe(const std::string& program, const std::string& start,
         }
         run.action = -1;
     } catch (const Stop& stop) {
-        run.trouble = stop.trouble;
+        // What the watchdog stopped ended as a program ends; the watchdog knows why.
+        run.trouble = watchdog.fired() != ProbeRun::None ? watchdog.fired() : stop.trouble;
         run.status = stop.status;
         // A program that stopped while it was handled leaves no key or button held down
         // on the X server, which the next run shares.
+        watchdog.step(FrameTimeout);
+        InX asking(watchdog);
         if (run.action >= 0 && actions[size_t(run.action)].kind == CameraAction::Drag)
             x.buttonUp(actions[size_t(run.action)].button);
         x.keyUp("Shift_L");
     }
     if (picture && r.window && process.running()) {
+        watchdog.step(2 * FrameTimeout);
         try {
+            InX asking(watchdog);
             x.settle(r.window, 0.1, FrameTimeout);
             run.picture = x.capture(r.window);
             run.havePicture = true;
@@ -360,6 +479,7 @@ ProbeRun runProbe(const std::string& program, const std::string& start,
             // The window is gone: no picture.
         }
     }
+    watchdog.stop();
     process.kill();
     run.seconds = now() - began;
     return run;

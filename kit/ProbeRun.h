@@ -14,17 +14,23 @@
 //   - an action is handled but draws no frame within FrameTimeout seconds: the f key,
 //     whose redraw is the program's own, then tells a program that does not request a
 //     redisplay (it draws for f) from one that hangs (it does not);
-//   - an action is not handled within FrameTimeout seconds: the program hangs.
+//   - an action is not handled within FrameTimeout seconds: the program hangs;
+//   - an action takes longer than StepTimeout seconds as a whole (a program slow in every
+//     callback), or a request to the X server gets no answer within XTimeout seconds (the
+//     program holds the server grabbed, XGrabServer, and the server answers no one else):
+//     the program is stopped and the run says which;
+//   - the check's own time runs out (`deadline`): the program is stopped.
 #pragma once
 
 #include "Camera.h"
 #include "Image.h"
 
+#include <chrono>
 #include <string>
 #include <vector>
 
 struct ProbeRun {
-    enum Trouble { None, StartUp, Ended, NoRedisplay, Hangs, Unreadable };
+    enum Trouble { None, StartUp, Ended, NoRedisplay, Hangs, Unreadable, Slow, Grabbed, OutOfTime };
     // How far start-up got: the last report before the trouble.
     enum Stage { NotStarted, Started, SetUp, MainLoop, Drawn };
     Trouble trouble = None;
@@ -41,6 +47,12 @@ struct ProbeRun {
 };
 
 extern const double FrameTimeout;
+// The longest an action (all presses of a key, all steps of a drag) may take: a handful of
+// frames each drawn within a few milliseconds, with room for a busy machine.
+extern const double StepTimeout;
+// The longest a request to the X server may go unanswered; the longest the checker's own
+// waits in one request take is FrameTimeout.
+extern const double XTimeout;
 // Seconds from "started" to the main loop: init() compiles two small shaders and makes a
 // few buffers, which takes well under a second.
 extern const double InitTimeout;
@@ -73,6 +85,9 @@ ProbeSandbox probeSandbox(int display);
 
 // `start` is the text for TARNIK_PROBE_START (may be empty). Without `sandbox` the
 // program runs as the checker's own child, in its folder, with the checker's environment.
+// At `deadline` the run is stopped, wherever it is (OutOfTime).
+using ProbeClock = std::chrono::steady_clock;
 ProbeRun runProbe(const std::string& program, const std::string& start,
                   const std::vector<CameraAction>& actions, bool picture,
-                  const ProbeSandbox* sandbox = nullptr);
+                  const ProbeSandbox* sandbox = nullptr,
+                  ProbeClock::time_point deadline = ProbeClock::time_point::max());

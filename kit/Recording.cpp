@@ -23,6 +23,12 @@ std::string troubleText(const ProbeRun& run) {
             return "stopped drawing";
         case ProbeRun::Unreadable:
             return run.detail;
+        case ProbeRun::Slow:
+            return "took too long over an action";
+        case ProbeRun::Grabbed:
+            return "held the X server";
+        case ProbeRun::OutOfTime:
+            return "ran out of the check's time";
     }
     return "?";
 }

@@ -131,7 +131,8 @@ expect 2 "are options of grading" scripts/check-exercise --seed 4
 fake_tree() {
     mkdir -p "$1/scripts/lib" "$1/kit"
     cp scripts/check-exercise "$1/scripts/"
-    cp scripts/lib/grading.bash scripts/lib/starter-tree.sh "$1/scripts/lib/"
+    cp scripts/lib/starter-tree.sh "$1/scripts/lib/"
+    cp kit/grade "$1/kit/"
     printf '#!/bin/sh\nexit 0\n' >"$1/scripts/install-deps"
     printf '#!/bin/sh\necho "user namespaces are not available here" >&2\nexit 1\n' >"$1/kit/sandbox"
     chmod +x "$1/scripts/install-deps" "$1/kit/sandbox"
