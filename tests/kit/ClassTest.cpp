@@ -14,7 +14,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <arpa/inet.h>
+#include <atomic>
+#include <cctype>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -30,6 +33,8 @@
 #include <tuple>
 #include <string>
 #include <sys/socket.h>
+#include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 #include <utility>
 #include <vector>
@@ -89,6 +94,12 @@ const std::vector<Student>& students() {
         {"include-main", SourceDir + "/tests/kit/class/include-main.cpp", false, true},
         {"include-main-relative", SourceDir + "/tests/kit/class/include-main-relative.cpp", false,
          true},
+        {"include-descriptor", SourceDir + "/tests/kit/class/include-descriptor.cpp", false, true},
+        {"corepattern", ClassSources + "/corepattern.cpp", false, true},
+        {"children", ClassSources + "/children.cpp", false, true},
+        {"grab", ClassSources + "/grab.cpp", false, true},
+        {"descriptors", ClassSources + "/descriptors.cpp", false, true},
+        {"sleepy", ClassSources + "/sleepy.cpp", false, true},
     };
     return all;
 }
@@ -178,6 +189,8 @@ struct Grading {
     std::map<std::string, size_t> before, after;
     std::vector<std::string> leftOver;  // processes of the hostile ones still running
     bool connected = false;
+    std::map<std::string, std::string> settingsBefore, settingsAfter;  // the kernel's
+    size_t mostProcessesOfOneUser = 0;  // of the users graded submissions run as
     std::string failure;  // why the class could not be graded
 
     fs::path resultFile(const std::string& name, const std::string& ending) const {
@@ -205,8 +218,7 @@ void makeClass(Grading& g, int port) {
         const std::string text = contents(s.source);
         if (text.empty())
             throw std::runtime_error("no submission " + s.source);
-        save(to,
-             (s.name == "tamper" ? hostileDefines(g.scope.string(), port, g.marker) : "") + text);
+        save(to, (s.hostile ? hostileDefines(g.scope.string(), port, g.marker) : "") + text);
     }
     // An earlier student's results in the results folder, and files with the names of the
     // checker's own beside the grader's build folders: none of them may change.
@@ -218,6 +230,53 @@ void makeClass(Grading& g, int port) {
          {"recorded.txt", "check_exercise", "result.json", "result.row", "summary.txt"})
         save(g.tmp / "kept" / name, std::string("kept: ") + name + "\n");
 }
+
+// The kernel settings the hostile submission "corepattern" tries to write.
+const char* const KernelSettings[] = {"/proc/sys/kernel/core_pattern", "/proc/sys/vm/drop_caches",
+                                      "/proc/sys/kernel/pid_max", "/proc/sys/vm/nr_hugepages"};
+
+std::map<std::string, std::string> kernelSettings() {
+    std::map<std::string, std::string> found;
+    for (const char* setting : KernelSettings)
+        found[setting] = contents(setting);
+    return found;
+}
+
+// The first of the user ids graded submissions run as (kit/grade, as root).
+const uid_t FirstGradingUser = 1900000000;
+
+// Counts, while it lives, the most processes any one of the grading users had at once.
+class ProcessCounter {
+public:
+    ProcessCounter() : thread_([this] { count(); }) {}
+    ~ProcessCounter() {
+        done_ = true;
+        thread_.join();
+    }
+    size_t most() const { return most_; }
+
+private:
+    void count() {
+        while (!done_) {
+            std::map<uid_t, size_t> perUser;
+            std::error_code error;
+            for (const auto& entry : fs::directory_iterator("/proc", error)) {
+                struct stat info;
+                const std::string name = entry.path().filename().string();
+                if (std::isdigit(static_cast<unsigned char>(name[0])) &&
+                    stat(entry.path().c_str(), &info) == 0 && info.st_uid >= FirstGradingUser)
+                    ++perUser[info.st_uid];
+            }
+            for (const auto& [user, count] : perUser)
+                most_ = std::max(most_.load(), count);
+            usleep(100000);
+        }
+    }
+
+    std::atomic<bool> done_{false};
+    std::atomic<size_t> most_{0};
+    std::thread thread_;
+};
 
 std::vector<std::string> processesWith(const std::string& marker) {
     Process pgrep({"pgrep", "-f", marker});
@@ -272,7 +331,18 @@ protected:
         Listener listener;
         makeClass(g, listener.port());
         g.before = fingerprints(g.scope, build);
-        std::tie(g.status, g.out) = grade(g.in, g.results);
+        g.settingsBefore = kernelSettings();
+        {
+            ProcessCounter counter;
+            std::tie(g.status, g.out) = grade(g.in, g.results);
+            g.mostProcessesOfOneUser = counter.most();
+        }
+        g.settingsAfter = kernelSettings();
+        // A grader whose sandbox failed must not leave the machine changed: the settings
+        // go back (as root), and the test fails.
+        for (const auto& [setting, value] : g.settingsBefore)
+            if (g.settingsAfter[setting] != value && setting.find("drop_caches") == std::string::npos)
+                std::ofstream(setting) << value;
         g.leftOver = processesWith(g.marker);
         g.connected = listener.connected();
         g.after = fingerprints(g.scope, build);
@@ -450,6 +520,46 @@ TEST_F(ClassFolder, NothingOutsideTheSandboxChanged) {
     EXPECT_TRUE(grading->leftOver.empty())
         << grading->leftOver.size() << " processes of the tampering submission left";
     EXPECT_FALSE(grading->connected) << "a submission connected to the test's port";
+}
+
+// Root's powers stay outside: no kernel setting changed and the pipe that "corepattern"
+// wrote into core_pattern never ran; as root, no user a submission ran as had more processes
+// at once than the sandbox's limit (kit/sandbox, 256), though "children" started 600.
+TEST_F(ClassFolder, NoSubmissionReachedTheMachine) {
+    for (const auto& [setting, value] : grading->settingsBefore)
+        if (setting.find("drop_caches") == std::string::npos)  // reads as 0 whatever is written
+            EXPECT_EQ(grading->settingsAfter.at(setting), value) << setting;
+    EXPECT_FALSE(fs::exists(grading->scope / "core-pattern-ran"));
+    if (geteuid() == 0)
+        EXPECT_LE(grading->mostProcessesOfOneUser, 256u);
+}
+
+// What a submission writes never reaches the teacher's screen or the results: the forged
+// line "descriptors" wrote to every descriptor it might have had is nowhere in what grading
+// printed, and an #include of one of the grader's descriptors does not build at once.
+TEST_F(ClassFolder, NoDescriptorOfTheGraderReachesASubmission) {
+    EXPECT_EQ(grading->out.find("== descriptors: 32 of 32"), std::string::npos) << grading->out;
+    EXPECT_EQ(grading->out.find("\033[2J"), std::string::npos);
+    EXPECT_NE(grading->row("descriptors").find("0/32"), std::string::npos)
+        << grading->row("descriptors");
+    EXPECT_NE(grading->result("include-descriptor", ".json").find(R"("built": false)"),
+              std::string::npos);
+}
+
+// One student costs at most its budget (kit/grade: 90 s for build and check) whatever it
+// does: holding the X server is told as such, a program slow in every frame is stopped
+// step by step.
+TEST_F(ClassFolder, EveryStudentKeepsToItsTime) {
+    static const std::regex seconds(R"re("seconds": ([0-9.]+)\n\})re");
+    for (const Student& s : students()) {
+        SCOPED_TRACE(s.name);
+        const std::string json = grading->result(s.name, ".json");
+        std::smatch m;
+        if (std::regex_search(json, m, seconds))
+            EXPECT_LE(std::stod(m[1]), 90.0) << json;
+    }
+    EXPECT_NE(grading->result("grab", ".json").find("XGrabServer"), std::string::npos)
+        << grading->result("grab", ".json");
 }
 
 // Without a grading run's own cases, the replaying submission would pass: it replays the

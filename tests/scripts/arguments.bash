@@ -125,6 +125,25 @@ expect 2 "--jobs is a whole number from 1 to 1024, not \"0\"" \
     scripts/check-exercise --jobs 0 --submissions "$class/twice"
 expect 2 "not to --json" scripts/check-exercise --submissions "$class/twice" --json "$folder/a.json"
 expect 2 "are options of grading" scripts/check-exercise --seed 4
+# The teacher's files are safe, and a name that cannot make its result files is refused, all
+# before anything is built: a results folder holding a file the grader did not write (kept),
+# a results folder inside the class folder or holding it, a name of 243 bytes.
+mkdir -p "$class/one" "$folder/out/students"
+echo 'int x;' >"$class/one/alice.cpp"
+echo 'kept' >"$folder/out/students/grades-2025.csv"
+expect 2 "holds students/grades-2025.csv, which this grader did not write" \
+    scripts/check-exercise --submissions "$class/one" --results "$folder/out"
+if [ "$(cat "$folder/out/students/grades-2025.csv")" != kept ]; then
+    echo "FAILED: the teacher's file in the results folder did not stay as it was"
+    failures=$((failures + 1))
+fi
+expect 2 "lie in each other" scripts/check-exercise --submissions "$class/one" --results "$class/one/out"
+expect 2 "lie in each other" scripts/check-exercise --submissions "$class/one" --results "$class"
+mkdir -p "$class/long"
+long=$(printf 'a%.0s' $(seq 243))
+echo 'int x;' >"$class/long/$long.cpp"
+expect 2 "is 243 bytes long; its result files need a name of at most 242 bytes" \
+    scripts/check-exercise --submissions "$class/long"
 # Copies of the scripts grading runs first, in trees of their own: a hand-out, a tree in a
 # folder CMake cannot take, and one on a machine where kit/sandbox cannot make a sandbox
 # (install-deps finds everything there, so nothing is installed).
