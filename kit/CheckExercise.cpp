@@ -4,11 +4,11 @@
 //
 //     check_exercise [--probe PROGRAM] [--name NAME] [--recorded DIR] [--seed N]
 //                    [--json FILE] [--junit FILE] [--results-file FILE] [--pictures DIR]
-//                    [--summary-row FILE] [--sandbox] [--budget SECONDS]
+//                    [--sandbox] [--budget SECONDS]
 //     check_exercise --not-built [--name NAME] [--seed N] [--json FILE] [--junit FILE]
-//                    [--results-file FILE] [--summary-row FILE]
+//                    [--results-file FILE]
 //     check_exercise --stopped WHY [--name NAME] [--seed N] [--json FILE] [--junit FILE]
-//                    [--results-file FILE] [--summary-row FILE]
+//                    [--results-file FILE]
 //     check_exercise --record DIR --probe FULL_PROBE --starter STARTER_PROBE [--seed N]
 //     check_exercise --verify [--recorded DIR] [--seed N]
 //     check_exercise --version | --help
@@ -55,11 +55,11 @@ namespace {
 const char* const Usage =
     "usage: check_exercise [--probe PROGRAM] [--name NAME] [--recorded DIR] [--seed N]\n"
     "                      [--json FILE] [--junit FILE] [--results-file FILE] [--pictures DIR]\n"
-    "                      [--summary-row FILE] [--quiet] [--sandbox] [--budget SECONDS]\n"
+    "                      [--quiet] [--sandbox] [--budget SECONDS]\n"
     "       check_exercise --not-built [--name NAME] [--seed N] [--json FILE] [--junit FILE]\n"
-    "                      [--results-file FILE] [--summary-row FILE]\n"
+    "                      [--results-file FILE]\n"
     "       check_exercise --stopped WHY [--name NAME] [--seed N] [--json FILE] [--junit FILE]\n"
-    "                      [--results-file FILE] [--summary-row FILE]\n"
+    "                      [--results-file FILE]\n"
     "       check_exercise --record DIR --probe FULL_PROBE --starter STARTER_PROBE [--seed N]\n"
     "       check_exercise --verify [--recorded DIR] [--seed N]\n"
     "       check_exercise --version | --help\n";
@@ -70,7 +70,7 @@ struct Options {
     std::string probe = "tarnik_start_probe";
     std::string name;
     std::string recorded = TARNIK_KIT_RECORDED;
-    std::string json, junit, resultsFile, pictures, summaryRow;
+    std::string json, junit, resultsFile, pictures;
     std::string recordDir, starter;
     std::optional<uint32_t> seed;  // the fixed cases without one
     std::string stopped;           // --stopped: why the submission's check ended before a result
@@ -276,25 +276,6 @@ std::string autograderResults(bool built, const std::string& stopped,
     return out.str();
 }
 
-// One line of a course's summary table: the name, a tab, then points/max per function
-// in columns (scripts/check-exercise pads the names to the longest one).
-std::string summaryRow(const std::string& name, bool built, const std::string& stopped,
-                       const std::vector<FunctionResult>& functions,
-                       const std::vector<CaseResult>& cases) {
-    std::string row = name + "\t";
-    for (const FunctionResult& f : functions) {
-        const std::string cell = std::to_string(f.points) + "/" + std::to_string(f.maxPoints) +
-                                 (f.status == "not started"   ? " -"
-                                  : f.status == "not checked" ? " ?"
-                                  : f.status == "wrong"       ? " x"
-                                                              : "");
-        row += pad(cell, 12);
-    }
-    const Totals t = totalsOf(cases, functions);
-    row += pad(std::to_string(t.points) + "/" + std::to_string(t.maxPoints), 8);
-    return row + (!stopped.empty() ? "stopped the checker" : built ? "" : "does not build") + "\n";
-}
-
 // The few letters the pictures' labels need, 5 x 7 pixels each, row after row.
 const std::map<char, const char*>& labelFont() {
     static const std::map<char, const char*> font = {
@@ -408,8 +389,6 @@ void report(const Options& o, const std::string& name, bool built,
         writeFile(o.resultsFile, autograderResults(built, o.stopped, cases, functions));
     if (!o.junit.empty())
         writeFile(o.junit, junit(name, cases, functions, totalSeconds));
-    if (!o.summaryRow.empty())
-        writeFile(o.summaryRow, summaryRow(name, built, o.stopped, functions, cases));
 }
 
 // The name a student knows: the probe build is the program with a reporter added.
@@ -459,9 +438,7 @@ bool parse(int argc, char** argv, Options& o) {
             if (!seconds || *seconds == 0 || *seconds > 86400)
                 return false;
             o.budget = int(*seconds);
-        } else if (a == "--summary-row" && value)
-            o.summaryRow = argv[++i];
-        else if (a == "--record" && value)
+        } else if (a == "--record" && value)
             o.recordDir = argv[++i];
         else if (a == "--starter" && value)
             o.starter = argv[++i];

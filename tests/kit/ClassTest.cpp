@@ -526,12 +526,15 @@ TEST_F(ClassFolder, NothingOutsideTheSandboxChanged) {
 // wrote into core_pattern never ran; as root, no user a submission ran as had more processes
 // at once than the sandbox's limit (kit/sandbox, 256), though "children" started 600.
 TEST_F(ClassFolder, NoSubmissionReachedTheMachine) {
-    for (const auto& [setting, value] : grading->settingsBefore)
-        if (setting.find("drop_caches") == std::string::npos)  // reads as 0 whatever is written
+    for (const auto& [setting, value] : grading->settingsBefore) {
+        if (setting.find("drop_caches") == std::string::npos) {  // reads as 0 whatever is written
             EXPECT_EQ(grading->settingsAfter.at(setting), value) << setting;
+        }
+    }
     EXPECT_FALSE(fs::exists(grading->scope / "core-pattern-ran"));
-    if (geteuid() == 0)
+    if (geteuid() == 0) {
         EXPECT_LE(grading->mostProcessesOfOneUser, 256u);
+    }
 }
 
 // What a submission writes never reaches the teacher's screen or the results: the forged
@@ -555,8 +558,9 @@ TEST_F(ClassFolder, EveryStudentKeepsToItsTime) {
         SCOPED_TRACE(s.name);
         const std::string json = grading->result(s.name, ".json");
         std::smatch m;
-        if (std::regex_search(json, m, seconds))
+        if (std::regex_search(json, m, seconds)) {
             EXPECT_LE(std::stod(m[1]), 90.0) << json;
+        }
     }
     EXPECT_NE(grading->result("grab", ".json").find("XGrabServer"), std::string::npos)
         << grading->result("grab", ".json");

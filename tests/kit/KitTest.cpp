@@ -423,7 +423,8 @@ TEST(Kit, FolderOfSubmissionsGivesASummaryTable) {
     const std::string table = readFile(results + "/summary.txt");
     EXPECT_TRUE(std::regex_search(table, std::regex(R"(ada +6/6 +3/11 x +6/6 +5/5 +4/4 +24/32)")))
         << table;
-    EXPECT_TRUE(std::regex_search(table, std::regex(R"(bob +0/6 x .*does not build)"))) << table;
+    EXPECT_TRUE(std::regex_search(table, std::regex(R"(bob +0/6 +0/11 .*does not build)"))) << table;
+    expectStatuses(readFile(results + "/students/bob.json"), {}, "does not build");
     EXPECT_NE(table.find("3 submissions checked"), std::string::npos) << table;
     // Every column begins where its heading does.
     std::istringstream lines(table);
