@@ -54,15 +54,24 @@ M3 transposedTimes(const M3& a, const M3& b) {
 
 double length(const V3& v) { return std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]); }
 
-// Unit rows, perpendicular to each other.
-bool isOrthonormal(const M3& r) {
+// Whether the rows are unit length, and whether they are perpendicular to each other: the
+// diagonal and the rest of r * r^T, against 1 and 0.
+bool unitRows(const M3& r) {
     const M3 product = timesTransposed(r, r);
     for (int i = 0; i < 3; ++i)
-        for (int j = 0; j < 3; ++j)
-            if (!(std::fabs(product[i][j] - (i == j ? 1.0 : 0.0)) < 1e-3))
+        if (!(std::fabs(product[i][i] - 1.0) < 1e-3))
+            return false;
+    return true;
+}
+bool perpendicularRows(const M3& r) {
+    const M3 product = timesTransposed(r, r);
+    for (int i = 0; i < 3; ++i)
+        for (int j = i + 1; j < 3; ++j)
+            if (!(std::fabs(product[i][j]) < 1e-3))
                 return false;
     return true;
 }
+bool isOrthonormal(const M3& r) { return unitRows(r) && perpendicularRows(r); }
 
 double determinant(const M3& r) {
     return r[0][0] * (r[1][1] * r[2][2] - r[1][2] * r[2][1]) -
@@ -135,9 +144,16 @@ std::string describeTurn(const CameraState& before, const CameraState& after) {
     V3 worldAxis;
     angleAxis(transposedTimes(b, a), worldAngle, worldAxis);  // after = before * inWorld
     const int world = principal(worldAxis);
-    if (world >= 0)
+    if (world >= 0) {
+        // The turn of the world as the camera sees it: counter-clockwise, seen from the
+        // axis' positive end, for a positive angle.
+        static const char* const seenFrom[3] = {"seen from +x", "seen from above",
+                                                "seen from +z"};
         return "a turn of " + degrees(worldAxis[world] > 0 ? worldAngle : -worldAngle) +
-               " about the world's " + AxisNames[world] + " axis";
+               " about the world's " + AxisNames[world] + " axis (the world turning " +
+               (worldAxis[world] > 0 ? "counter-clockwise " : "clockwise ") + seenFrom[world] +
+               ")";
+    }
     return "a turn of " + degrees(angle) + " about the camera's axis " + str(axis) +
            " (in u, v, n)";
 }
@@ -230,11 +246,24 @@ std::string rotationFault(const CameraState& s) {
         faults.push_back("column 3 of viewRotation (the w of u, v and n) is (" +
                          num(s.rotation[3]) + ", " + num(s.rotation[7]) + ", " +
                          num(s.rotation[11]) + ", " + num(s.rotation[15]) + "), not (0, 0, 0, 1)");
-    if (!isOrthonormal(block(s.rotation)))
+    const M3 rows = block(s.rotation);
+    const M3 dots = timesTransposed(rows, rows);
+    const std::string lengths = "their lengths are " + num(std::sqrt(dots[0][0])) + ", " +
+                                num(std::sqrt(dots[1][1])) + " and " + num(std::sqrt(dots[2][2]));
+    const std::string products = "u.v = " + num(dots[0][1]) + ", u.n = " + num(dots[0][2]) +
+                                 " and v.n = " + num(dots[1][2]);
+    const std::string rowsText = " (" + describeRows(s) + ")";
+    if (!unitRows(rows) && !perpendicularRows(rows))
         faults.push_back(
-            "u, v and n are not unit length and perpendicular to each other, as the rows of a "
-            "rotation are (" +
-            describeRows(s) + ")");
+            "u, v and n are neither unit length nor perpendicular to each other, as the rows of "
+            "a rotation are: " +
+            lengths + ", " + products + rowsText);
+    else if (!unitRows(rows))
+        faults.push_back("u, v and n are perpendicular to each other but not unit length: " +
+                         lengths + ", where the rows of a rotation have length 1" + rowsText);
+    else if (!perpendicularRows(rows))
+        faults.push_back("u, v and n are unit length but not perpendicular to each other: " +
+                         products + ", where the rows of a rotation give 0" + rowsText);
     else if (!isRotation(block(s.rotation)))
         faults.push_back(
             "u, v and n make a mirrored (left-handed) frame: u x v is -n, not n, so the picture "
@@ -276,12 +305,31 @@ std::string describeView(const CameraState& seen, const CameraState& expected,
     if (sameView(seen, starter, tolerance))
         return "the marker's own matrix " + matrixText(seen.view) +
                " again: the world is drawn around the marker cube, as in the starter";
-    bool turnRight = true, moveRight = true;
+    // Its parts: the turn (the upper 3 x 3), the translation (column 3 above row 3), row 3.
+    bool turnRight = true, moveRight = true, row3Right = true;
     for (int i = 0; i < 16; ++i) {
         const bool translation = i % 4 == 3 && i < 12;
         const double allowed = i % 4 == 3 ? tolerance.position : tolerance.rotation;
-        bool& right = translation ? moveRight : turnRight;
+        bool& right = i >= 12 ? row3Right : translation ? moveRight : turnRight;
         right = right && std::fabs(seen.view[i] - expected.view[i]) <= allowed;
+    }
+    if (turnRight && !row3Right) {
+        const std::string row3 = "(" + num(seen.view[12]) + ", " + num(seen.view[13]) + ", " +
+                                 num(seen.view[14]) + ", " + num(seen.view[15]) + ")";
+        if (moveRight)
+            return "the turn of viewRotation and the translation in the view matrix, but its row "
+                   "3 is " +
+                   row3 + ", not (0, 0, 0, 1): " + matrixText(seen.view);
+        // The translation that should be in column 3, put in row 3 instead?
+        bool moved = true;
+        for (int i = 0; i < 3; ++i)
+            moved = moved &&
+                    std::fabs(seen.view[12 + i] - expected.view[4 * i + 3]) <= tolerance.position;
+        return "the turn of viewRotation in the view matrix, but a translation in its row 3, " +
+               row3 + ", where a view matrix has (0, 0, 0, 1): the translation belongs in column "
+               "3" +
+               (moved ? " (row 3 holds the right one, in the wrong place)" : "") + ": " +
+               matrixText(seen.view);
     }
     if (turnRight && !moveRight) {
         bool minusEye = true;

@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstdlib>
 #include <random>
+#include <stdexcept>
+#include <utility>
 
 namespace {
 
@@ -13,15 +16,21 @@ using F = CameraFunction;
 // The amounts of the cases: their fixed values, or values drawn from a seed.
 //
 // Every amount is stated once, with its fixed value and the range a seed draws it from.
-// The generator is std::mt19937, whose numbers the standard fixes, and the mapping of its
-// numbers to a range is this class's own (the library's distributions differ between
-// libraries), so a seed gives the same cases on every machine. That holds only if the draws
-// come in one order: one draw per statement, never two among the arguments of one call,
-// whose order of evaluation C++ leaves open.
+// Each case draws from a stream of its own, seeded from the run's seed and the case's id
+// (a set-up that several cases share from one of its name), so that adding, removing or
+// moving a case changes no other case. The generator is std::mt19937, seeded through
+// std::seed_seq, both of whose numbers the standard fixes, and the mapping of its numbers
+// to a range is this class's own (the library's distributions differ between libraries),
+// so a seed gives the same cases on every machine. That holds only if the draws of a
+// stream come in one order: one draw per statement, never two among the arguments of one
+// call, whose order of evaluation C++ leaves open.
 class Amounts {
 public:
     Amounts() = default;  // the fixed values
-    explicit Amounts(uint32_t seed) : drawn_(true), random_(seed) {}
+    Amounts(uint32_t seed, const std::string& stream) : drawn_(true) {
+        std::seed_seq words = {seed, nameNumber(stream)};
+        random_.seed(words);
+    }
 
     bool drawn() const { return drawn_; }
 
@@ -42,9 +51,24 @@ public:
     }
 
 private:
+    // A stream's name as a number: FNV-1a, the same on every machine.
+    static uint32_t nameNumber(const std::string& name) {
+        uint32_t number = 2166136261u;
+        for (unsigned char c : name) {
+            number ^= c;
+            number *= 16777619u;
+        }
+        return number;
+    }
+
     bool drawn_ = false;
     std::mt19937 random_;
 };
+
+// The fixed values, or a stream of `seed` named `stream`.
+Amounts amounts(const std::optional<uint32_t>& seed, const std::string& stream) {
+    return seed ? Amounts(*seed, stream) : Amounts();
+}
 
 // The camera set up by keys and drags in the full program, before a case starts.
 struct SetUps {
@@ -58,9 +82,11 @@ struct SetUps {
     std::vector<CameraAction> rolled;  // rolled, moved back and turned left
 };
 
-SetUps setUps(Amounts& a) {
+// Shared by several cases, each set-up draws from a stream of its own.
+SetUps setUps(const std::optional<uint32_t>& seed) {
     SetUps s;
     {
+        Amounts a = amounts(seed, "set-up turned");
         const std::string side = a.either("Right", "Left");
         const int sideways = a.whole(30, 20, 40);
         const std::string upDown = a.either("Up", "Down");
@@ -68,6 +94,7 @@ SetUps setUps(Amounts& a) {
         s.turned = {A::press(side, sideways), A::press(upDown, upwards)};
     }
     {
+        Amounts a = amounts(seed, "set-up moved");
         const std::string side = a.either("Right", "Left");
         const int sideways = a.whole(15, 10, 25);
         const int upwards = a.whole(10, 6, 15);
@@ -82,6 +109,7 @@ SetUps setUps(Amounts& a) {
                    A::drag(3, panX, panY, panSteps), A::drag(1, tumbleX, tumbleY, tumbleSteps)};
     }
     {
+        Amounts a = amounts(seed, "set-up rolled");
         const std::string roll = a.either("Insert", "Prior");
         const int rolls = a.whole(20, 10, 30);
         const int back = a.whole(3, 1, 5);
@@ -153,13 +181,15 @@ CameraCase make(const std::string& id, F function, const std::string& name,
     return c;
 }
 
+const char* const ViewWords =
+    "the world drawn through the camera: the view matrix that moves the eye to the origin and "
+    "then turns the camera's axes u, v, n onto x, y, z";
+
 CameraCase viewCase(const std::string& id, const std::string& name,
-                    const std::vector<CameraAction>& setup) {
-    CameraCase c = make(id, F::display, name, setup, 0, {}, {});
+                    const std::vector<CameraAction>& setup, int t) {
+    CameraCase c = make(id, F::display, name, setup, t, {}, {});
     c.view = true;
-    c.expected = {
-        "the world drawn through the camera: the view matrix that moves the eye to the origin and "
-        "then turns the camera's axes u, v, n onto x, y, z"};
+    c.expected = {ViewWords};
     return c;
 }
 
@@ -167,16 +197,290 @@ CameraCase viewCase(const std::string& id, const std::string& name,
 double tumbleDegrees(int pixels) { return pixels * 0.5; }
 double panUnits(int pixels) { return pixels / 20.0; }
 
-std::vector<CameraCase> makeCases(Amounts& a) {
+const std::string Still = ", the eye staying where it is";
+const std::string Unturned = ", the view not turning";
+
+// The camera keys and their effect in words: `turn` and `rest` around the amount, in
+// degrees for a turn and units for a move, one of them per press.
+struct Key {
+    const char* id;
+    const char* name;
+    const char* key;
+    std::string turn;  // empty for a key with no effect on the camera
+    bool degrees;
+    std::string rest;
+
+    std::string words(int presses) const {
+        if (turn.empty())
+            return rest;
+        return turn + " " + (degrees ? ::degrees(presses) : units(presses)) + rest;
+    }
+};
+
+const std::vector<Key>& keys() {
+    static const std::vector<Key> all = {
+        {"up", "Up arrow", "Up", "the view to turn up", true,
+         " about the camera's own x axis (the picture moves up)" + Still},
+        {"down", "Down arrow", "Down", "the view to turn down", true,
+         " about the camera's own x axis (the picture moves down)" + Still},
+        {"right", "Right arrow", "Right", "the view to turn right", true,
+         " about the camera's own y axis (the picture moves left)" + Still},
+        {"left", "Left arrow", "Left", "the view to turn left", true,
+         " about the camera's own y axis (the picture moves right)" + Still},
+        {"insert", "Insert", "Insert", "the view to roll", true,
+         " about the camera's own z axis (the picture turns counter-clockwise)" + Still},
+        {"page-up", "Page Up", "Prior", "the view to roll", true,
+         " the other way about the camera's own z axis (the picture turns clockwise)" + Still},
+        {"home", "Home", "Home", "the eye to move", false,
+         " forward along the line of sight, -n" + Unturned},
+        {"end", "End", "End", "the eye to move", false, " backward along +n" + Unturned},
+        {"page-down", "Page Down", "Next", "", false,
+         "the camera to stay as it was (Page Down only redraws)"},
+    };
+    return all;
+}
+
+const Key& keyNamed(const std::string& key) {
+    for (const Key& k : keys())
+        if (k.key == key)
+            return k;
+    throw std::logic_error("no camera key " + key);
+}
+
+// "to the right", "up", "to the right and down": where a drag by (dx, dy) pixels goes.
+std::string dragWay(int dx, int dy) {
+    const std::string across = dx > 0 ? "to the right" : dx < 0 ? "to the left" : "";
+    const std::string upDown = dy > 0 ? "down" : dy < 0 ? "up" : "";
+    return across.empty() ? upDown : upDown.empty() ? across : across + " and " + upDown;
+}
+
+// What a left drag by (dx, dy) pixels should do: a turn about the world's y axis for dx, a
+// turn about the camera's own x axis for dy, through the origin (t = 0) or the point 30
+// units ahead (t = 1), and which way each turns. A drag to the right turns the world
+// counter-clockwise seen from above, a drag down turns the camera as the Up arrow does;
+// either way the near side of the world follows the mouse.
+std::string tumbleWords(int dx, int dy, int t) {
+    const std::string through = t == 0 ? "the origin" : "the point 30 units ahead";
+    const std::string world = std::string("the world turning ") +
+                              (dx > 0 ? "counter-clockwise" : "clockwise") + " seen from above";
+    const std::string camera = dy > 0 ? "turning up" : "turning down";
+    const std::string follows =
+        "the near side of the world following the mouse " + dragWay(dx, dy);
+    if (dy == 0)
+        return "a turn of " + degrees(tumbleDegrees(std::abs(dx))) +
+               " about the world's y axis through " + through + ", " + world + " (" + follows +
+               ")";
+    if (dx == 0)
+        return "a turn of " + degrees(tumbleDegrees(std::abs(dy))) +
+               " about the camera's own x axis through " + through + " (" + camera + ": " +
+               follows + ")";
+    return "a turn of " + degrees(tumbleDegrees(std::abs(dx))) + " about the world's y axis, " +
+           world + ", and of " + degrees(tumbleDegrees(std::abs(dy))) +
+           " about the camera's own x axis, " + camera + ", both through " + through + " (" +
+           follows + ")";
+}
+
+// What a right drag by (dx, dy) pixels should do: move the eye along -u for a drag to the
+// right, along +v for one down, so that the picture follows the mouse.
+std::string panWords(int dx, int dy) {
+    std::string words = "the eye to move ";
+    if (dx != 0)
+        words += units(panUnits(std::abs(dx))) + " along " + (dx > 0 ? "-u" : "+u");
+    if (dx != 0 && dy != 0)
+        words += " and ";
+    if (dy != 0)
+        words += units(panUnits(std::abs(dy))) + " along " + (dy > 0 ? "+v" : "-v");
+    return words + ", the picture following the mouse " + dragWay(dx, dy) + Unturned;
+}
+
+// What a middle drag by (dx, dy) pixels should do: move the eye forward along -n by a
+// twentieth of a unit for each pixel down or right, backward for each up or left.
+std::string zoomWords(int dx, int dy) {
+    std::string drag;
+    if (dy == 0) {
+        drag = std::to_string(std::abs(dx)) + " pixels " + (dx > 0 ? "right" : "left");
+    } else {
+        drag = std::to_string(std::abs(dy)) + " pixels " + (dy > 0 ? "down" : "up");
+        if (dx != 0)
+            drag += " and " + std::to_string(std::abs(dx)) + (dx > 0 ? " right" : " left");
+    }
+    const int forward = dx + dy;
+    if (forward == 0)
+        return drag + " to leave the eye where it was";
+    return drag + " to move the eye " + units(panUnits(std::abs(forward))) +
+           (forward > 0 ? " forward along -n" : " backward along +n") + Unturned;
+}
+
+// ---- The steps of the mixed cases --------------------------------------------------------
+// A mixed case interleaves its function's steps with other functions' ones. What each step
+// should do is said in words as in the single cases; `name` names it for the case's name.
+struct Step {
+    F by;
+    CameraAction action;
+    std::string words;
+    std::string name;
+};
+
+const char* const ResetWords =
+    "r (which calls calcUVN with the program's VPN and VUP) to bring back the start view";
+
+Step resetStep() { return {F::calcUVN, A::press("r"), ResetWords, "r"}; }
+Step keyStep(const std::string& key, int presses) {
+    const Key& k = keyNamed(key);
+    return {F::keySpecial, A::press(key, presses), k.words(presses), k.name};
+}
+Step tumbleStep(int dx, int dy, int steps, int t) {
+    return {F::tumble, A::drag(1, dx, dy, steps), tumbleWords(dx, dy, t),
+            t == 0 ? "a tumble about the origin" : "a tumble about the point ahead"};
+}
+Step panStep(int dx, int dy, int steps) {
+    return {F::motion, A::drag(3, dx, dy, steps), panWords(dx, dy), "a pan"};
+}
+Step zoomStep(int dx, int dy, int steps) {
+    return {F::motion, A::drag(2, dx, dy, steps), zoomWords(dx, dy), "a zoom"};
+}
+
+// A drag's (dx, dy): along x, along y or both, each from lo to hi pixels either way.
+std::array<int, 2> dragBy(Amounts& a, int lo, int hi) {
+    const int way = a.whole(0, 0, 2);  // 0 across, 1 up or down, 2 both
+    const int dx = a.eitherSign(0, lo, hi);
+    const int dy = a.eitherSign(0, lo, hi);
+    return {way == 1 ? 0 : dx, way == 0 ? 0 : dy};
+}
+
+// A step of `by` drawn from `a`, on a program whose tumble point is `t`.
+Step drawnStep(Amounts& a, F by, int t) {
+    switch (by) {
+        case F::calcUVN:
+            return resetStep();
+        case F::keySpecial: {
+            // Any camera key but Page Down, which changes nothing.
+            const Key& k = keys()[size_t(a.whole(0, 0, 7))];
+            const int presses = k.degrees ? a.whole(0, 2, 15) : a.whole(0, 1, 5);
+            return keyStep(k.key, presses);
+        }
+        case F::tumble: {
+            const std::array<int, 2> d = dragBy(a, 4, 16);
+            const int steps = a.whole(0, 5, 12);
+            return tumbleStep(d[0], d[1], steps, t);
+        }
+        case F::motion: {
+            const bool zoom = a.whole(0, 0, 1) == 1;
+            const int steps = a.whole(0, 5, 12);
+            if (zoom) {
+                // Down and right both forward, up and left both backward: never a drag that
+                // leaves the eye where it was.
+                const int down = a.eitherSign(0, 4, 20);
+                const int right = a.whole(0, 0, 10);
+                return zoomStep(down > 0 ? right : -right, down, steps);
+            }
+            const std::array<int, 2> d = dragBy(a, 8, 30);
+            return panStep(d[0], d[1], steps);
+        }
+        case F::display:
+            break;
+    }
+    throw std::logic_error("display has no step of its own");
+}
+
+// "A, B, then C" / "A, B and C".
+std::string listed(const std::vector<Step>& steps, const std::string& last) {
+    std::string text;
+    for (size_t i = 0; i < steps.size(); ++i)
+        text += (i == 0 ? "" : i + 1 == steps.size() ? last : ", ") + steps[i].name;
+    return text;
+}
+
+CameraCase mixedCase(const std::string& id, F function, const std::string& name,
+                     const std::vector<CameraAction>& setup, int t,
+                     const std::vector<Step>& steps) {
+    CameraCase c = make(id, function, name, setup, t, {}, {});
+    for (const Step& step : steps) {
+        c.actions.push_back(step.action);
+        c.by.push_back(step.by);
+        c.expected.push_back(step.words);
+    }
+    if (function == F::display) {
+        // Display's part of each step is the frame after it: the view of the camera as the
+        // step left it.
+        c.view = true;
+        c.expected[0] = ViewWords;
+        for (size_t i = 1; i < c.expected.size(); ++i)
+            c.expected[i] += "; and then " + std::string(ViewWords);
+    }
+    return c;
+}
+
+// The mixed case of `function`, drawn from `a` whole: its structure as well as its amounts,
+// so that no fixed pattern of inputs or tumble point marks it. The tumble point is 0 or 1
+// (r sets it to 0). Two or three steps of its own (calcUVN's: two r, never one just after
+// the other) and one or two of the other functions, each of any of them, in an order of the
+// draw that has a step of its own just after one of theirs (which a function keeping a
+// camera of its own gets wrong); display's part of a step is the frame after it, so its
+// three to five steps are all the others'.
+CameraCase drawnMixedCase(const std::string& id, F function, Amounts& a,
+                          const std::vector<CameraAction>& setup) {
+    const int t = a.whole(0, 0, 1);
+    std::vector<F> others;
+    for (F f : {F::calcUVN, F::keySpecial, F::tumble, F::motion})
+        if (f != function)
+            others.push_back(f);
+    // Whose each step is.
+    enum Whose { Own, Other };
+    std::vector<Whose> whose;
+    if (function == F::display) {
+        whose.assign(size_t(a.whole(0, 3, 5)), Other);
+    } else {
+        // calcUVN's own step is r, and r just after r tells nothing new.
+        const int ownSteps = function == F::calcUVN ? 2 : a.whole(0, 2, 3);
+        const int otherSteps = a.whole(0, 1, 2);
+        whose.assign(size_t(ownSteps), Own);
+        whose.insert(whose.end(), size_t(otherSteps), Other);
+        const auto fits = [&] {
+            bool ownAfterOther = false, ownAfterOwn = false;
+            for (size_t i = 1; i < whose.size(); ++i) {
+                ownAfterOther = ownAfterOther || (whose[i] == Own && whose[i - 1] == Other);
+                ownAfterOwn = ownAfterOwn || (whose[i] == Own && whose[i - 1] == Own);
+            }
+            return ownAfterOther && !(function == F::calcUVN && ownAfterOwn);
+        };
+        do {
+            for (size_t i = whose.size() - 1; i > 0; --i) {  // Fisher-Yates
+                const size_t j = size_t(a.whole(0, 0, int(i)));
+                std::swap(whose[i], whose[j]);
+            }
+        } while (!fits());
+    }
+    std::vector<Step> steps;
+    int tumblePoint = t;
+    for (Whose w : whose) {
+        std::vector<F> pool;  // never r just after r
+        for (F f : others)
+            if (f != F::calcUVN || steps.empty() || steps.back().by != F::calcUVN)
+                pool.push_back(f);
+        const F by = w == Own ? function : pool[size_t(a.whole(0, 0, int(pool.size()) - 1))];
+        steps.push_back(drawnStep(a, by, tumblePoint));
+        if (by == F::calcUVN)
+            tumblePoint = 0;  // r
+    }
+    const std::string name =
+        function == F::display ? "the view after each of " + listed(steps, " and ")
+                               : listed(steps, ", then ");
+    return mixedCase(id, function, name, setup, t, steps);
+}
+
+std::vector<CameraCase> makeCases(const std::optional<uint32_t>& seed) {
     std::vector<CameraCase> cases;
-    const std::string still = ", the eye staying where it is";
-    const std::string unturned = ", the view not turning";
-    const SetUps set = setUps(a);
+    const SetUps set = setUps(seed);
+    // The tumble point of a case that has no left drag: 0 in the fixed cases, drawn
+    // otherwise, so that it tells nothing of the case.
+    const auto anyT = [](Amounts& a, int fixed) { return a.whole(fixed, 0, 1); };
 
     // ---- calcUVN: called directly with several pairs of start vectors, and through r ---
     {
         // The program's start vectors; drawn, a VPN near the program's, so that the answer
         // is not the one every program starts with.
+        Amounts a = amounts(seed, "calcUVN-program");
         const Vector vpn = vector(a, {0, 2, 4, 0}, {-2, 2}, {1, 3}, {3, 5}, 0);
         const Vector vup = {0, 4, 0, 4};
         cases.push_back(calcUVNCall(
@@ -190,6 +494,7 @@ std::vector<CameraCase> makeCases(Amounts& a) {
     {
         // VPN along +x at any length, VUP in the x-y plane above the x axis, at least 30
         // degrees away from it.
+        Amounts a = amounts(seed, "calcUVN-along-x");
         Vector vpn, vup;
         do {
             vpn = vector(a, {4, 0, 0, 0}, {2, 16}, {0, 0}, {0, 0}, 0);
@@ -200,6 +505,7 @@ std::vector<CameraCase> makeCases(Amounts& a) {
     }
     {
         // VPN of length 1.5 or more, at least 30 degrees away from VUP, which is along z.
+        Amounts a = amounts(seed, "calcUVN-long-vectors");
         Vector vpn, vup;
         do {
             vpn = vector(a, {4, 8, 8, 0}, {-12, 12}, {-12, 12}, {-12, 12}, 0);
@@ -210,6 +516,7 @@ std::vector<CameraCase> makeCases(Amounts& a) {
     }
     {
         // VPN below the x-z plane, VUP above it with w = 1, at least 30 degrees apart.
+        Amounts a = amounts(seed, "calcUVN-up-with-w");
         Vector vpn, vup;
         do {
             vpn = vector(a, {-8, -4, 12, 0}, {-12, 12}, {-12, -4}, {-12, 12}, 0);
@@ -219,263 +526,187 @@ std::vector<CameraCase> makeCases(Amounts& a) {
             calcUVNCall("up-with-w", "an up vector with w = 1, looking up from below", vpn, vup,
                         "looking back along -VPN, upright towards VUP (whose w takes no part)"));
     }
-    cases.push_back(
-        make("calcUVN-reset", F::calcUVN, "r after turning, moving and dragging", set.moved, 1,
-             {A::press("r")},
-             {"r (which calls calcUVN with the program's VPN and VUP) to bring back the start view "
-              "exactly"}));
+    {
+        Amounts a = amounts(seed, "calcUVN-reset");
+        cases.push_back(make("calcUVN-reset", F::calcUVN, "r after turning, moving and dragging",
+                             set.moved, anyT(a, 1), {A::press("r")},
+                             {"r (which calls calcUVN with the program's VPN and VUP) to bring "
+                              "back the start view exactly"}));
+    }
 
     // ---- keySpecial: each key, on a camera turned away from the world's axes --------
-    // Each key's effect in words: `turn` and `rest` around the amount, in degrees for a
-    // turn and units for a move, one of them per press.
-    struct Key {
-        const char* id;
-        const char* name;
-        const char* key;
-        std::string turn;  // empty for a key with no effect on the camera
-        bool degrees;
-        std::string rest;
-    };
-    const Key keys[] = {
-        {"up", "Up arrow", "Up", "the view to turn up", true,
-         " about the camera's own x axis (the picture moves up)" + still},
-        {"down", "Down arrow", "Down", "the view to turn down", true,
-         " about the camera's own x axis (the picture moves down)" + still},
-        {"right", "Right arrow", "Right", "the view to turn right", true,
-         " about the camera's own y axis (the picture moves left)" + still},
-        {"left", "Left arrow", "Left", "the view to turn left", true,
-         " about the camera's own y axis (the picture moves right)" + still},
-        {"insert", "Insert", "Insert", "the view to roll", true,
-         " about the camera's own z axis (the picture turns counter-clockwise)" + still},
-        {"page-up", "Page Up", "Prior", "the view to roll", true,
-         " the other way about the camera's own z axis (the picture turns clockwise)" + still},
-        {"home", "Home", "Home", "the eye to move", false,
-         " forward along the line of sight, -n" + unturned},
-        {"end", "End", "End", "the eye to move", false, " backward along +n" + unturned},
-        {"page-down", "Page Down", "Next", "", false,
-         "the camera to stay as it was (Page Down only redraws)"},
-    };
-    for (const Key& k : keys) {
+    for (const Key& k : keys()) {
+        const std::string id = std::string("keySpecial-") + k.id;
+        Amounts a = amounts(seed, id);
         const int presses = a.whole(1, 1, 4);
-        const std::string amount = k.degrees ? degrees(presses) : units(presses);
-        const std::string effect = k.turn.empty() ? k.rest : k.turn + " " + amount + k.rest;
-        cases.push_back(make(std::string("keySpecial-") + k.id, F::keySpecial,
-                             std::string(k.name) + ", camera turned", set.turned, 0,
-                             {A::press(k.key, presses)}, {effect}));
+        const int t = anyT(a, 0);
+        cases.push_back(make(id, F::keySpecial, std::string(k.name) + ", camera turned",
+                             set.turned, t, {A::press(k.key, presses)}, {k.words(presses)}));
     }
-    // Drawn, on the turned camera, so that the answer depends on the draw.
-    cases.push_back(
-        make("keySpecial-quarter", F::keySpecial,
-             std::string("Right arrow 90 times, then Left arrow 90 times") +
-                 (a.drawn() ? ", camera turned" : ""),
-             a.drawn() ? set.turned : set.startUp, 0, {A::press("Right", 90), A::press("Left", 90)},
-             {"the view to turn right by 90 degrees about the camera's own y axis" + still,
-              "the view to turn back to the start view" + still}));
-    // 180 turns in float: correct solutions land up to 2.3e-6 from the recording per
-    // rotation entry, the nearest fault (turns about the world's axis) 0.45.
-    cases.back().tolerance.rotation = 1e-3;
+    {
+        // Drawn, on the turned camera, so that the answer depends on the draw.
+        Amounts a = amounts(seed, "keySpecial-quarter");
+        const int t = anyT(a, 0);
+        cases.push_back(make("keySpecial-quarter", F::keySpecial,
+                             std::string("Right arrow 90 times, then Left arrow 90 times") +
+                                 (a.drawn() ? ", camera turned" : ""),
+                             a.drawn() ? set.turned : set.startUp, t,
+                             {A::press("Right", 90), A::press("Left", 90)},
+                             {"the view to turn right by 90 degrees about the camera's own y axis" +
+                                  Still,
+                              "the view to turn back to the start view" + Still}));
+        // 180 turns in float: correct solutions land up to 2.3e-6 from the recording per
+        // rotation entry, the nearest fault (turns about the world's axis) 0.45.
+        cases.back().tolerance.rotation = 1e-3;
+    }
 
     // ---- tumble: left drags, half a degree per pixel, about the origin or the point ahead
     {
+        Amounts a = amounts(seed, "tumble-origin-right");
         const int pixels = a.whole(10, 6, 30);
         const int steps = a.whole(10, 5, 12);
         cases.push_back(make("tumble-origin-right", F::tumble,
                              "left drag right, tumble about the origin", set.startUp, 0,
                              {A::drag(1, pixels, 0, steps)},
-                             {"a turn of " + degrees(tumbleDegrees(pixels)) +
-                              " about the world's y axis through the origin: the camera moving on "
-                              "a circle about that axis, keeping its distance from it"}));
+                             {tumbleWords(pixels, 0, 0) +
+                              ": the camera moving on a circle about that axis, keeping its "
+                              "distance from it"}));
     }
     {
+        Amounts a = amounts(seed, "tumble-origin-down");
         const int pixels = a.whole(10, 6, 30);
         const int steps = a.whole(10, 5, 12);
         cases.push_back(make("tumble-origin-down", F::tumble,
                              "left drag down, tumble about the origin, camera turned", set.turned,
                              0, {A::drag(1, 0, pixels, steps)},
-                             {"a turn of " + degrees(tumbleDegrees(pixels)) +
-                              " about the camera's own x axis through the origin, the origin "
-                              "keeping its place in the view"}));
+                             {tumbleWords(0, pixels, 0) +
+                              ", the origin keeping its place in the view"}));
     }
     {
+        Amounts a = amounts(seed, "tumble-origin-diagonal");
         const int right = a.whole(10, 6, 30);
         const int down = a.whole(10, 6, 30);
         const int steps = a.whole(10, 5, 12);
         cases.push_back(make("tumble-origin-diagonal", F::tumble,
                              "left drag down and right, tumble about the origin, camera turned",
                              set.turned, 0, {A::drag(1, right, down, steps)},
-                             {"a turn of " + degrees(tumbleDegrees(right)) +
-                              " about the world's y axis and " + degrees(tumbleDegrees(down)) +
-                              " about the camera's own x axis, both through the origin, the "
-                              "origin keeping its place in the view"}));
+                             {tumbleWords(right, down, 0) +
+                              ", the origin keeping its place in the view"}));
     }
     {
+        Amounts a = amounts(seed, "tumble-ahead-right");
         const int pixels = a.whole(10, 6, 30);
         const int steps = a.whole(10, 5, 12);
-        cases.push_back(
-            make("tumble-ahead-right", F::tumble, "left drag right, tumble about the point ahead",
-                 set.turned, 1, {A::drag(1, pixels, 0, steps)},
-                 {"a turn of " + degrees(tumbleDegrees(pixels)) +
-                  " about the world's y axis through the point 30 units ahead (where "
-                  "the marker cube is), that point staying at the centre of the view"}));
+        cases.push_back(make("tumble-ahead-right", F::tumble,
+                             "left drag right, tumble about the point ahead", set.turned, 1,
+                             {A::drag(1, pixels, 0, steps)},
+                             {tumbleWords(pixels, 0, 1) +
+                              ", that point (where the marker cube is) staying at the centre of "
+                              "the view"}));
     }
     {
+        Amounts a = amounts(seed, "tumble-ahead-down");
         const int pixels = a.whole(10, 6, 30);
         const int steps = a.whole(10, 5, 12);
         cases.push_back(make("tumble-ahead-down", F::tumble,
                              "left drag down, tumble about the point ahead", set.turned, 1,
                              {A::drag(1, 0, pixels, steps)},
-                             {"a turn of " + degrees(tumbleDegrees(pixels)) +
-                              " about the camera's own x axis through the point 30 units ahead, "
-                              "that point staying at the centre of the view"}));
+                             {tumbleWords(0, pixels, 1) +
+                              ", that point staying at the centre of the view"}));
     }
 
     // ---- motion: right drags pan, middle drags move along the line of sight ----------
     {
+        Amounts a = amounts(seed, "motion-pan-right");
         const int pixels = a.whole(20, 10, 40);
         const int steps = a.whole(10, 5, 12);
-        cases.push_back(
-            make("motion-pan-right", F::motion, "right drag right, camera turned", set.turned, 0,
-                 {A::drag(3, pixels, 0, steps)},
-                 {"the eye to move " + units(panUnits(pixels)) +
-                  " along -u, the picture following the mouse to the right" + unturned}));
+        const int t = anyT(a, 0);
+        cases.push_back(make("motion-pan-right", F::motion, "right drag right, camera turned",
+                             set.turned, t, {A::drag(3, pixels, 0, steps)},
+                             {panWords(pixels, 0)}));
     }
     {
+        Amounts a = amounts(seed, "motion-pan-down");
         const int pixels = a.whole(20, 10, 40);
         const int steps = a.whole(10, 5, 12);
+        const int t = anyT(a, 0);
         cases.push_back(make("motion-pan-down", F::motion, "right drag down, camera turned",
-                             set.turned, 0, {A::drag(3, 0, pixels, steps)},
-                             {"the eye to move " + units(panUnits(pixels)) +
-                              " along +v, the picture following the mouse down" + unturned}));
+                             set.turned, t, {A::drag(3, 0, pixels, steps)},
+                             {panWords(0, pixels)}));
     }
     {
+        Amounts a = amounts(seed, "motion-zoom");
         const int down = a.whole(10, 5, 15);
         const int right = a.whole(10, 5, 15);
         const int steps = a.whole(10, 5, 12);
         const int across = a.whole(10, 5, 15);  // as many up as right: no move
         const int backSteps = a.whole(10, 5, 12);
+        const int t = anyT(a, 0);
         cases.push_back(
             make("motion-zoom", F::motion,
-                 "middle drag down and right, then up and right, camera turned", set.turned, 0,
+                 "middle drag down and right, then up and right, camera turned", set.turned, t,
                  {A::drag(2, right, down, steps), A::drag(2, across, -across, backSteps)},
-                 {std::to_string(down) + " pixels down and " + std::to_string(right) +
-                      " right to move the eye " + units(panUnits(down + right)) +
-                      " forward along -n" + unturned,
-                  std::to_string(across) + " pixels up and " + std::to_string(across) +
-                      " right to leave the eye where it was"}));
+                 {zoomWords(right, down), zoomWords(across, -across)}));
     }
     {
+        Amounts a = amounts(seed, "motion-zoom-back");
         const int pixels = a.whole(20, 10, 40);
         const int steps = a.whole(10, 5, 12);
+        const int t = anyT(a, 0);
         cases.push_back(make("motion-zoom-back", F::motion, "middle drag up, camera turned",
-                             set.turned, 0, {A::drag(2, 0, -pixels, steps)},
-                             {std::to_string(pixels) + " pixels up to move the eye " +
-                              units(panUnits(pixels)) + " backward along +n" + unturned}));
+                             set.turned, t, {A::drag(2, 0, -pixels, steps)},
+                             {zoomWords(0, -pixels)}));
     }
 
     // ---- mixed: each function between changes of the others ---------------------------
     // A function that keeps a camera of its own, or that builds on what it did last time
-    // instead of on eye and viewRotation, undoes the changes in between.
-    const auto mixed = [&](const std::string& id, F function, const std::string& name,
-                           const std::vector<std::pair<F, CameraAction>>& steps,
-                           const std::vector<std::string>& afterEach) {
-        CameraCase c = make(id, function, name, set.turned, 1, {}, afterEach);
-        for (const auto& [by, action] : steps) {
-            c.actions.push_back(action);
-            c.by.push_back(by);
+    // instead of on eye and viewRotation, undoes the changes in between. The hand-out's
+    // are fixed; a seed draws each one whole (drawnMixedCase).
+    if (seed) {
+        for (const auto& [id, function] :
+             std::vector<std::pair<std::string, F>>{{"calcUVN-mixed", F::calcUVN},
+                                                    {"keySpecial-mixed", F::keySpecial},
+                                                    {"tumble-mixed", F::tumble},
+                                                    {"motion-mixed", F::motion},
+                                                    {"display-mixed", F::display}}) {
+            Amounts a = amounts(seed, id);
+            cases.push_back(drawnMixedCase(id, function, a, set.turned));
         }
-        return c;
-    };
-    const std::string fromThere = ", from wherever the camera is now";
-    {
-        const int turn = a.whole(10, 5, 15);
-        const int right = a.eitherSign(10, 6, 14);
-        const int down = a.eitherSign(6, 3, 10);
-        cases.push_back(mixed(
-            "calcUVN-mixed", F::calcUVN, "r, then a turn and a tumble, then r again",
-            {{F::calcUVN, A::press("r")},
-             {F::keySpecial, A::press("Right", turn)},
-             {F::tumble, A::drag(1, right, down)},
-             {F::calcUVN, A::press("r")}},
-            {"r to bring back the start view", "", "", "r to bring back the start view again"}));
-    }
-    {
-        const int up = a.whole(5, 2, 8);
-        const int tumble = a.whole(10, 6, 16);
-        const int forward = a.whole(3, 1, 5);
-        const int right = a.whole(5, 2, 8);
-        cases.push_back(mixed(
-            "keySpecial-mixed", F::keySpecial, "Up arrow, a tumble, then Home and Right arrow",
-            {{F::keySpecial, A::press("Up", up)},
-             {F::tumble, A::drag(1, tumble, 0)},
-             {F::keySpecial, A::press("Home", forward)},
-             {F::keySpecial, A::press("Right", right)}},
-            {"the view to turn up " + degrees(up) + " about the camera's own x axis" + still, "",
-             "the eye to move " + units(forward) + " forward along -n" + fromThere + unturned,
-             "the view to turn right " + degrees(right) + " about the camera's own y axis" +
-                 fromThere + still}));
-    }
-    {
-        const int first = a.whole(10, 6, 16);
-        const int turn = a.whole(10, 5, 15);
-        const int second = a.whole(10, 6, 16);
-        cases.push_back(mixed(
-            "tumble-mixed", F::tumble, "a tumble, a turn with the Right arrow, another tumble",
-            {{F::tumble, A::drag(1, first, 0)},
-             {F::keySpecial, A::press("Right", turn)},
-             {F::tumble, A::drag(1, 0, second)}},
-            {"a turn of " + degrees(tumbleDegrees(first)) +
-                 " about the world's y axis through the point 30 units ahead",
-             "",
-             "a turn of " + degrees(tumbleDegrees(second)) +
-                 " about the camera's own x axis through the point 30 units ahead" + fromThere}));
-    }
-    {
-        const int right = a.whole(20, 10, 30);
-        const int tumble = a.whole(10, 6, 16);
-        const int down = a.whole(20, 10, 30);
-        const int zoomDown = a.whole(10, 5, 15);
-        const int zoomRight = a.whole(10, 5, 15);
-        cases.push_back(
-            mixed("motion-mixed", F::motion, "a pan, a tumble, another pan, then a zoom",
-                  {{F::motion, A::drag(3, right, 0)},
-                   {F::tumble, A::drag(1, tumble, 0)},
-                   {F::motion, A::drag(3, 0, down)},
-                   {F::motion, A::drag(2, zoomRight, zoomDown)}},
-                  {"the eye to move " + units(panUnits(right)) + " along -u" + unturned, "",
-                   "the eye to move " + units(panUnits(down)) + " along +v" + fromThere + unturned,
-                   "the eye to move " + units(panUnits(zoomDown + zoomRight)) +
-                       " forward along -n" + fromThere + unturned}));
-    }
-    {
-        const int left = a.whole(10, 5, 15);
-        const int tumbleX = a.eitherSign(8, 4, 12);
-        const int tumbleY = a.eitherSign(4, 2, 8);
-        const int panX = a.eitherSign(10, 5, 15);
-        const int panY = a.eitherSign(10, 5, 15);
-        const int back = a.whole(2, 1, 4);
-        CameraCase c = mixed("display-mixed", F::display,
-                             "the view after a turn, a tumble, a pan and a step back",
-                             {{F::keySpecial, A::press("Left", left)},
-                              {F::tumble, A::drag(1, tumbleX, tumbleY)},
-                              {F::motion, A::drag(3, panX, panY)},
-                              {F::keySpecial, A::press("End", back)}},
-                             {"", "", "", ""});
-        c.view = true;
-        c.expected = std::vector<std::string>(
-            c.actions.size() + 1,
-            "the world drawn through the camera as it is after each change: the view matrix "
-            "that moves the eye to the origin and then turns the camera's axes u, v, n onto x, "
-            "y, z");
-        cases.push_back(c);
+    } else {
+        // r sets the tumble point to 0: the tumble after it is about the origin.
+        cases.push_back(mixedCase("calcUVN-mixed", F::calcUVN,
+                                  "r, then a turn and a tumble, then r again", set.turned, 1,
+                                  {resetStep(), keyStep("Right", 10), tumbleStep(10, 6, 10, 0),
+                                   resetStep()}));
+        cases.push_back(mixedCase("keySpecial-mixed", F::keySpecial,
+                                  "Up arrow, a tumble, then Home and Right arrow", set.turned, 1,
+                                  {keyStep("Up", 5), tumbleStep(10, 0, 10, 1), keyStep("Home", 3),
+                                   keyStep("Right", 5)}));
+        cases.push_back(mixedCase("tumble-mixed", F::tumble,
+                                  "a tumble, a turn with the Right arrow, another tumble",
+                                  set.turned, 1,
+                                  {tumbleStep(10, 0, 10, 1), keyStep("Right", 10),
+                                   tumbleStep(0, 10, 10, 1)}));
+        cases.push_back(mixedCase("motion-mixed", F::motion,
+                                  "a pan, a tumble, another pan, then a zoom", set.turned, 1,
+                                  {panStep(20, 0, 10), tumbleStep(10, 0, 10, 1),
+                                   panStep(0, 20, 10), zoomStep(10, 10, 10)}));
+        cases.push_back(mixedCase("display-mixed", F::display,
+                                  "the view after a turn, a tumble, a pan and a step back",
+                                  set.turned, 1,
+                                  {keyStep("Left", 10), tumbleStep(8, 4, 10, 1),
+                                   panStep(10, 10, 10), keyStep("End", 2)}));
     }
 
     // ---- display: the uploaded view matrix follows the camera ------------------------
     {
         // The start view; drawn, turned sideways and up first (as far as the turned camera,
         // so that no axis stays along the world's), so that the answer depends on the draw.
+        Amounts a = amounts(seed, "display-start");
         const std::string side = a.either("Right", "Left");
         const int sideways = a.whole(0, 15, 40);
         const int upwards = a.whole(0, 8, 14);
+        const int t = anyT(a, 0);
         const std::string name = a.drawn() ? "start view, turned " + degrees(sideways) + " " +
                                                  (side == "Right" ? "right" : "left") + " and " +
                                                  degrees(upwards) + " up"
@@ -483,11 +714,19 @@ std::vector<CameraCase> makeCases(Amounts& a) {
         cases.push_back(viewCase(
             "display-start", name,
             a.drawn() ? std::vector<CameraAction>{A::press(side, sideways), A::press("Up", upwards)}
-                      : set.startUp));
+                      : set.startUp,
+            t));
     }
-    cases.push_back(viewCase("display-moved", "camera turned, moved and tumbled", set.moved));
-    cases.push_back(
-        viewCase("display-rolled", "camera rolled, moved back and turned left", set.rolled));
+    {
+        Amounts a = amounts(seed, "display-moved");
+        cases.push_back(
+            viewCase("display-moved", "camera turned, moved and tumbled", set.moved, anyT(a, 0)));
+    }
+    {
+        Amounts a = amounts(seed, "display-rolled");
+        cases.push_back(viewCase("display-rolled", "camera rolled, moved back and turned left",
+                                 set.rolled, anyT(a, 0)));
+    }
     // Grouped by function, each group in the order made.
     std::stable_sort(cases.begin(), cases.end(), [](const CameraCase& a, const CameraCase& b) {
         return a.function < b.function;
@@ -504,17 +743,11 @@ std::string CameraCase::probeStart(const std::string& recordedStart) const {
 }
 
 const std::vector<CameraCase>& cameraCases() {
-    static const std::vector<CameraCase> cases = [] {
-        Amounts fixed;
-        return makeCases(fixed);
-    }();
+    static const std::vector<CameraCase> cases = makeCases(std::nullopt);
     return cases;
 }
 
-std::vector<CameraCase> cameraCases(uint32_t seed) {
-    Amounts drawn(seed);
-    return makeCases(drawn);
-}
+std::vector<CameraCase> cameraCases(uint32_t seed) { return makeCases(seed); }
 
 std::vector<CameraCase> cameraCases(const std::optional<uint32_t>& seed) {
     return seed ? cameraCases(*seed) : cameraCases();

@@ -144,6 +144,12 @@ std::string seconds(double s) {
     return text;
 }
 
+// A case's result in one word: "pass", "fail" or "undecided" (no point: another function's
+// step in it went wrong first).
+const char* resultWord(const CaseResult& c) {
+    return c.pass ? "pass" : c.undecided ? "undecided" : "fail";
+}
+
 struct Totals {
     int points = 0, maxPoints = 0, passed = 0;
 };
@@ -192,7 +198,7 @@ std::string json(const std::string& name, bool built, const std::string& stopped
         out << "    {\"function\": " << jsonString(functionName(c.cameraCase->function))
             << ", \"id\": " << jsonString(c.cameraCase->id)
             << ", \"name\": " << jsonString(c.cameraCase->name)
-            << ", \"result\": " << jsonString(c.pass ? "pass" : "fail")
+            << ", \"result\": " << jsonString(resultWord(c))
             << ",\n     \"expected\": " << jsonString(c.expected)
             << ",\n     \"seen\": " << jsonString(c.seen) << ", \"seconds\": " << seconds(c.seconds)
             << "}" << (i + 1 < cases.size() ? "," : "") << "\n";
@@ -205,20 +211,25 @@ std::string json(const std::string& name, bool built, const std::string& stopped
 
 std::string junit(const std::string& name, const std::vector<CaseResult>& cases,
                   const std::vector<FunctionResult>& functions, double totalSeconds) {
+    size_t undecided = 0;
+    for (const CaseResult& c : cases)
+        undecided += c.undecided ? 1 : 0;
     const Totals t = totalsOf(cases, functions);
     std::ostringstream out;
     out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<testsuites name=\""
         << xml("camera exercise: " + name) << "\" tests=\"" << cases.size() << "\" failures=\""
-        << cases.size() - size_t(t.passed) << "\" time=\"" << seconds(totalSeconds) << "\">\n";
+        << cases.size() - size_t(t.passed) - undecided << "\" skipped=\"" << undecided
+        << "\" time=\"" << seconds(totalSeconds) << "\">\n";
     for (const FunctionResult& f : functions) {
-        int count = 0, failures = 0;
+        int count = 0, failures = 0, skipped = 0;
         for (const CaseResult& c : cases)
             if (c.cameraCase->function == f.function) {
                 ++count;
-                failures += c.pass ? 0 : 1;
+                failures += c.pass || c.undecided ? 0 : 1;
+                skipped += c.undecided ? 1 : 0;
             }
         out << "  <testsuite name=\"" << functionName(f.function) << "\" tests=\"" << count
-            << "\" failures=\"" << failures
+            << "\" failures=\"" << failures << "\" skipped=\"" << skipped
             << "\">\n    <properties>\n      <property name=\"status\" value=\"" << f.status
             << "\"/>\n      <property name=\"points\" value=\"" << f.points
             << "\"/>\n      <property name=\"max_points\" value=\"" << f.maxPoints
@@ -230,6 +241,10 @@ std::string junit(const std::string& name, const std::vector<CaseResult>& cases,
                 << xml(c.cameraCase->name) << "\" time=\"" << seconds(c.seconds) << "\"";
             if (c.pass)
                 out << "/>\n";
+            else if (c.undecided)
+                out << ">\n      <skipped message=\""
+                    << xml("expected " + c.expected + "; seen " + c.seen)
+                    << "\"/>\n    </testcase>\n";
             else
                 out << ">\n      <failure message=\""
                     << xml("expected " + c.expected + "; seen " + c.seen)
@@ -239,6 +254,18 @@ std::string junit(const std::string& name, const std::vector<CaseResult>& cases,
     }
     out << "</testsuites>\n";
     return out.str();
+}
+
+// Why a function is not started.
+const std::string NotStartedWords =
+    "it passes no case that the starter's empty function does not pass too";
+
+// ", 1 undecided": the cases of `f` undecided, if any.
+std::string undecidedWords(const std::vector<CaseResult>& cases, const FunctionResult& f) {
+    int count = 0;
+    for (const CaseResult& c : cases)
+        count += c.cameraCase->function == f.function && c.undecided ? 1 : 0;
+    return count == 0 ? "" : ", " + std::to_string(count) + " undecided";
 }
 
 // The results file of hosted autograders: one test per camera function, its points, and
@@ -256,13 +283,13 @@ std::string autograderResults(bool built, const std::string& stopped,
         else if (!stopped.empty())
             output = "not checked: the submission stopped the checker: " + stopped;
         else if (f.status == "not started")
-            output = "not started: every case behaves as the starter's empty function";
+            output = "not started: " + NotStartedWords;
         else if (f.status == "not checked")
             output = "not checked: the program stopped at start-up, before any of its cases ran";
         else
             output = f.status + ": " + std::to_string(f.points) + " of " +
-                     std::to_string(f.maxPoints) + " cases pass";
-        if (built && f.status == "wrong")
+                     std::to_string(f.maxPoints) + " cases pass" + undecidedWords(cases, f);
+        if (built && (f.status == "wrong" || f.status == "done"))
             for (const CaseResult& c : cases)
                 if (c.cameraCase->function == f.function && !c.pass)
                     output += "\n\n" + c.cameraCase->name + "\n  expected " + c.expected +
@@ -349,32 +376,36 @@ void report(const Options& o, const std::string& name, bool built,
                 list += (list.empty() ? "" : ", ") + functionName(f.function);
         }
         if (!notStarted.empty())
-            std::cout << "\n"
-                      << wrap("Not started: " + notStarted +
-                                  " (every case behaves as the starter's empty function).",
-                              0);
+            std::cout << "\n" << wrap("Not started: " + notStarted + " (" + NotStartedWords + ").", 0);
         if (!notChecked.empty())
             std::cout << "\n"
                       << wrap("Not checked: " + notChecked +
                                   " (the program stopped at start-up, before any of them ran).",
                               0);
-        bool header = false;
+        // The cases of the functions judged: those that fail, then those undecided.
         int judged = 0, passed = 0;
+        const auto list = [&](bool undecided, const char* header) {
+            for (const CaseResult& c : cases) {
+                const std::string& status = statusOf[c.cameraCase->function];
+                if (status == "not started" || status == "not checked" || c.pass ||
+                    c.undecided != undecided)
+                    continue;
+                std::cout << header << "\n"
+                          << functionName(c.cameraCase->function) << ": " << c.cameraCase->name
+                          << "\n"
+                          << wrap("expected " + c.expected, 4) << wrap("seen " + c.seen, 4);
+                header = "";
+            }
+        };
         for (const CaseResult& c : cases) {
             const std::string& status = statusOf[c.cameraCase->function];
-            if (status == "not started" || status == "not checked")
-                continue;
-            ++judged;
-            passed += c.pass ? 1 : 0;
-            if (c.pass)
-                continue;
-            if (!header)
-                std::cout << "\nFailing cases:\n";
-            header = true;
-            std::cout << "\n"
-                      << functionName(c.cameraCase->function) << ": " << c.cameraCase->name << "\n"
-                      << wrap("expected " + c.expected, 4) << wrap("seen " + c.seen, 4);
+            if (status != "not started" && status != "not checked") {
+                ++judged;
+                passed += c.pass ? 1 : 0;
+            }
         }
+        list(false, "\nFailing cases:\n");
+        list(true, "\nUndecided cases (another function's step went wrong first; no point):\n");
         std::cout << "\n";
         if (judged > 0)
             std::cout << passed << " of " << judged << " cases pass; ";
@@ -500,7 +531,10 @@ int check(const Options& o) {
         results.push_back(judge(c, r, run));
         const CaseResult& result = results.back();
         if (!o.quiet)
-            std::cout << (result.pass ? "pass" : "FAIL") << std::endl;
+            std::cout << (result.pass        ? "pass"
+                          : result.undecided ? "undecided"
+                                             : "FAIL")
+                      << std::endl;
         if (!result.pass && result.havePicture) {
             try {
                 const Image expected = Image::readPng(o.recorded + "/" + c.id + ".png");

@@ -138,78 +138,154 @@ std::string troubleWords(const CameraCase& c, const ProbeRun& run) {
         case ProbeRun::OutOfTime:
             return "not run to its end: the check's time (" + run.detail + ") ran out";
         case ProbeRun::NoRedisplay:
+            return during + " does not request a redisplay: no frame was drawn after it";
         case ProbeRun::None:
             break;
     }
     return "";
 }
 
+// Whether the recorded starter passes the case: every state as the full program's.
+bool starterPasses(const CameraCase& c, const RecordedCase& r) {
+    for (size_t s = 0; s < c.actions.size() + 1; ++s)
+        if (!sameStep(c, r.starter[s], r.expected[s]))
+            return false;
+    return true;
+}
+
+// Whether the run's states 0 to `last` are the starter's.
+bool asStarter(const CameraCase& c, const RecordedCase& r, const ProbeRun& run, size_t last) {
+    for (size_t s = 0; s <= last && s < run.states.size(); ++s)
+        if (!sameStep(c, run.states[s], r.starter[s]))
+            return false;
+    return true;
+}
+
+// Whether anything of the case's own function comes at or after step `step`: a later action
+// of its own, or, in a case of display, the frame of that step itself.
+bool ownPartFrom(const CameraCase& c, size_t step) {
+    if (c.view)
+        return true;
+    for (size_t action = step; action < c.actions.size(); ++action)
+        if (c.actionBy(action) == c.function)
+            return true;
+    return false;
+}
+
+// A case that passed, its states 0 to `last` all right: the words of the last.
+void passed(CaseResult& result, const CameraCase& c, const RecordedCase& r, const ProbeRun& run,
+            size_t last) {
+    result.pass = true;
+    result.likeStarter = asStarter(c, r, run, last);
+    result.expected = expectedWords(c, r, last);
+    result.seen = prefixed(when(c, last), seenWords(c, r, run, last));
+}
+
+// Another function's step, action `action`, went wrong (`what`) before the case's own
+// function had done all of its part: the case cannot tell whether it would have.
+void undecided(CaseResult& result, const CameraCase& c, const RecordedCase& r, size_t action,
+               const std::string& what) {
+    result.undecided = true;
+    result.expected = expectedWords(c, r, action + 1);
+    const std::string step =
+        c.actions[action].describe() +
+        (c.actions.size() > 1 ? " (step " + std::to_string(action + 1) + " of " +
+                                    std::to_string(c.actions.size()) + ")"
+                              : "");
+    result.seen = "undecided: a step of " + functionName(c.actionBy(action)) +
+                  " went wrong before " + functionName(c.function) +
+                  "'s part of the case was done: " + step + " " + what + "; no point for " +
+                  functionName(c.function) + " from this case";
+}
+
 }  // namespace
 
+// The steps of a case are judged in order, each by whose it is: the camera after an action
+// is that action's function's (`by`), and in a case of display the view of each frame, and
+// the camera display() leaves, are display's. The first step that went wrong decides:
+// the case's own function's → it fails; another function's, with some of the case's own
+// part still to come → undecided, no point (what the function did before is already judged
+// right). Trouble (an end, a hang, no redraw) counts as a step that went wrong.
 CaseResult judge(const CameraCase& c, const RecordedCase& r, const ProbeRun& run) {
     CaseResult result;
     result.cameraCase = &c;
     result.seconds = run.seconds;
     result.havePicture = run.havePicture;
     result.picture = run.picture;
+    result.starterPasses = starterPasses(c, r);
     const size_t steps = c.actions.size() + 1;
 
-    if (run.trouble == ProbeRun::None && run.states.size() == steps) {
-        size_t first = steps;  // the first step that differs from the full program's
-        for (size_t s = 0; s < steps && first == steps; ++s)
-            if (!sameStep(c, run.states[s], r.expected[s]))
-                first = s;
-        // As the starter up to there: the function does nothing yet.
-        bool starter = true;
-        for (size_t s = 0; s <= std::min(first, steps - 1); ++s)
-            starter = starter && sameStep(c, run.states[s], r.starter[s]);
-        // In a mixed case, a camera gone wrong in another function's step is that
-        // function's mistake; this case then cannot tell anything of its own.
-        const bool undecided = first < steps && first > 0 && c.actionBy(first - 1) != c.function &&
-                               !sameCamera(run.states[first], r.expected[first], c.tolerance);
-        result.pass = first == steps || undecided;
-        result.likeStarter = starter;
-        const size_t shown = first == steps || undecided ? steps - 1 : first;
-        result.expected = expectedWords(c, r, shown);
-        result.seen = prefixed(when(c, shown), seenWords(c, r, run, shown));
-        if (undecided)
-            result.seen = "not decided: " + c.actions[first - 1].describe() + ", which " +
-                          functionName(c.actionBy(first - 1)) +
-                          " handles, did not do what it should";
-        return result;
-    }
-
-    // In a mixed case, trouble in another function's step is that function's.
-    if (run.trouble != ProbeRun::StartUp && run.trouble != ProbeRun::Unreadable &&
-        run.action >= 0 && c.actionBy(size_t(run.action)) != c.function) {
-        const CameraAction& action = c.actions[size_t(run.action)];
-        result.pass = true;
-        result.expected = expectedWords(c, r, steps - 1);
-        result.seen = "not decided: " + action.describe() + ", which " +
-                      functionName(c.actionBy(size_t(run.action))) + " handles, did not complete";
-        return result;
-    }
-
     // Start-up stopped before the case's start was set: no function but calcUVN, if
-    // init's call of it is where it stopped, has had a chance to run.
-    result.notRun = run.trouble == ProbeRun::StartUp && run.stage < ProbeRun::MainLoop &&
-                    !(run.stage == ProbeRun::Started && c.function == CameraFunction::calcUVN);
-    const size_t failed = size_t(run.action + 1);  // the step that did not complete
-    result.expected = expectedWords(c, r, std::min(failed, steps - 1));
+    // init's call of it is where it stopped, has had a chance to run. A camera the check
+    // cannot read tells nothing of any step.
+    if (run.trouble == ProbeRun::StartUp || run.trouble == ProbeRun::Unreadable) {
+        result.notRun = run.trouble == ProbeRun::StartUp && run.stage < ProbeRun::MainLoop &&
+                        !(run.stage == ProbeRun::Started && c.function == CameraFunction::calcUVN);
+        result.expected = expectedWords(c, r, std::min(size_t(run.action + 1), steps - 1));
+        result.seen = troubleWords(c, run);
+        return result;
+    }
+
+    // The steps the run completed: all, or those before the action in trouble.
+    const size_t completed = std::min(
+        run.states.size(), run.trouble == ProbeRun::None ? steps : size_t(run.action + 1));
+    for (size_t s = 0; s < completed; ++s) {
+        const CameraState& seen = run.states[s];
+        if (sameStep(c, seen, r.expected[s]))
+            continue;
+        const bool othersCamera = s > 0 && c.actionBy(s - 1) != c.function &&
+                                  !sameCamera(seen, r.expected[s], c.tolerance);
+        if (othersCamera && !ownPartFrom(c, s)) {
+            // The case's own function had done all it had to, and right.
+            passed(result, c, r, run, s - 1);
+            return result;
+        }
+        if (othersCamera) {
+            result.likeStarter = asStarter(c, r, run, s - 1);
+            undecided(result, c, r, s - 1,
+                      "did not do what it should: " + describeChange(run.states[s - 1], seen));
+            return result;
+        }
+        result.likeStarter = asStarter(c, r, run, s);
+        result.expected = expectedWords(c, r, s);
+        result.seen = prefixed(when(c, s), seenWords(c, r, run, s));
+        return result;
+    }
+    if (run.trouble == ProbeRun::None && completed == steps) {
+        passed(result, c, r, run, steps - 1);
+        return result;
+    }
+
+    // Trouble in the action after the completed steps.
+    const size_t action = completed - 1;
+    const size_t failed = action + 1;  // the step that did not complete
+    if (c.actionBy(action) != c.function) {
+        if (!ownPartFrom(c, failed)) {
+            passed(result, c, r, run, action);
+            return result;
+        }
+        result.likeStarter = asStarter(c, r, run, action);
+        const std::string what =
+            run.trouble == ProbeRun::Ended ? "ended the program (" +
+                                                 Process::describeStatus(run.status) + ")"
+            : run.trouble == ProbeRun::Hangs       ? "never returned: the program stopped responding"
+            : run.trouble == ProbeRun::NoRedisplay ? "drew no frame: it requested no redisplay"
+                                                   : "did not complete: " + troubleWords(c, run);
+        undecided(result, c, r, action, what);
+        return result;
+    }
+    result.expected = expectedWords(c, r, failed);
+    result.seen = troubleWords(c, run);
     if (run.trouble == ProbeRun::NoRedisplay) {
-        const CameraAction& action = c.actions[size_t(run.action)];
-        result.seen =
-            action.describe() + " does not request a redisplay: no frame was drawn after it";
         // The camera it left, seen at the frame the f key drew, if one press was all it took.
-        if (action.kind == CameraAction::Key && action.times == 1 &&
+        const CameraAction& pressed = c.actions[action];
+        if (pressed.kind == CameraAction::Key && pressed.times == 1 &&
             run.states.size() == failed + 1) {
             const bool right = sameStep(c, run.states[failed], r.expected[failed]);
             result.seen += right ? "; the camera itself changed as expected"
                                  : "; the camera it left: " + seenWords(c, r, run, failed);
         }
-        return result;
     }
-    result.seen = troubleWords(c, run);
     return result;
 }
 
@@ -235,18 +311,22 @@ std::vector<FunctionResult> functionResults(const std::vector<CaseResult>& cases
     for (CameraFunction f : cameraFunctions()) {
         FunctionResult r;
         r.function = f;
-        bool all = true, starter = true, notRun = true;
+        int passes = 0, failures = 0, earned = 0;
+        bool starter = true, notRun = true;
         for (const CaseResult& c : cases)
             if (c.cameraCase->function == f) {
                 ++r.maxPoints;
-                r.points += c.pass ? 1 : 0;
-                all = all && c.pass;
+                passes += c.pass ? 1 : 0;
+                earned += c.pass && !c.starterPasses ? 1 : 0;
+                failures += !c.pass && !c.undecided ? 1 : 0;
                 starter = starter && c.likeStarter;
                 notRun = notRun && c.notRun;
             }
-        r.status = all ? "done" : notRun ? "not checked" : starter ? "not started" : "wrong";
-        if (r.status != "done" && r.status != "wrong")
-            r.points = 0;
+        r.status = notRun                                                 ? "not checked"
+                   : failures == 0 && earned > 0                          ? "done"
+                   : earned == 0 && (failures == 0 || passes > 0 || starter) ? "not started"
+                                                                          : "wrong";
+        r.points = r.status == "done" || r.status == "wrong" ? passes : 0;
         results.push_back(r);
     }
     return results;

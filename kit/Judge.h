@@ -1,15 +1,21 @@
 // Judge: a case's run against its recorded results, and each function's status.
 //
 // A case passes when every state of the run matches the recorded one of the full
-// program. A function is
-//   - "done" when all its cases pass,
-//   - "not started" when in every case it behaves exactly as the starter's empty body
-//     (every state matches the starter's recorded one), and
+// program. In a mixed case each step is judged as its function's (Cases.h): when another
+// function's step goes wrong first (a wrong camera, an end, a hang, no redraw) while some
+// of the case's own part is still to come, the case is undecided, and earns no point;
+// when the case's own step goes wrong first, it fails. A function is
+//   - "done" when none of its cases fails (each passes, or is undecided) and it passes
+//     some case that the untouched starter does not;
 //   - "not checked" when no case of it could run, because the program stopped at start-up
 //     before anything of it ran (in init, or in init's call of calcUVN, which is blamed on
 //     calcUVN alone);
+//   - "not started" when it passes no case that the starter does not pass too (Page Down,
+//     which only redraws, say), while its cases behave as the starter's or pass or none
+//     fails: nothing it does earns anything yet;
 //   - "wrong" otherwise: written, but some case fails.
-// Each case is one point; a function that is not started has none.
+// Each case passed is one point for a function that is done or wrong; one that is not
+// started or not checked has none.
 #pragma once
 
 #include "Cases.h"
@@ -22,8 +28,10 @@
 struct CaseResult {
     const CameraCase* cameraCase = nullptr;
     bool pass = false;
-    bool likeStarter = false;  // every state as the starter's
-    bool notRun = false;       // start-up stopped before the function's own code could run
+    bool undecided = false;      // another function's step went wrong first: no point
+    bool likeStarter = false;    // every state judged as the starter's
+    bool starterPasses = false;  // the untouched starter passes the case too (recorded)
+    bool notRun = false;         // start-up stopped before the function's own code could run
     std::string expected;      // in words
     std::string seen;          // in words
     double seconds = 0;
