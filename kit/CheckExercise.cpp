@@ -4,7 +4,7 @@
 //
 //     check_exercise [--probe PROGRAM] [--name NAME] [--recorded DIR] [--seed N]
 //                    [--json FILE] [--junit FILE] [--results-file FILE] [--pictures DIR]
-//                    [--summary-row FILE] [--sandbox]
+//                    [--summary-row FILE] [--sandbox [--sandbox-user UID]]
 //     check_exercise --not-built [--name NAME] [--seed N] [--json FILE] [--junit FILE]
 //                    [--results-file FILE] [--summary-row FILE]
 //     check_exercise --stopped WHY [--name NAME] [--seed N] [--json FILE] [--junit FILE]
@@ -22,7 +22,8 @@
 // fails, 3 the program does not build (--not-built), 4 the submission stopped the
 // checker (--stopped, written by scripts/check-exercise, which saw it), 2 a usage error or
 // a check that could not run. With --sandbox every run of the program is shut away from
-// the machine by kit/sandbox (ProbeSandbox in ProbeRun.h).
+// the machine by kit/sandbox (ProbeSandbox in ProbeRun.h), as uid UID with --sandbox-user
+// (which needs root; as root without it, as the sandbox's own unprivileged user).
 #include "Cases.h"
 #include "Judge.h"
 #include "ProbeRun.h"
@@ -53,7 +54,7 @@ namespace {
 const char* const Usage =
     "usage: check_exercise [--probe PROGRAM] [--name NAME] [--recorded DIR] [--seed N]\n"
     "                      [--json FILE] [--junit FILE] [--results-file FILE] [--pictures DIR]\n"
-    "                      [--summary-row FILE] [--quiet] [--sandbox]\n"
+    "                      [--summary-row FILE] [--quiet] [--sandbox [--sandbox-user UID]]\n"
     "       check_exercise --not-built [--name NAME] [--seed N] [--json FILE] [--junit FILE]\n"
     "                      [--results-file FILE] [--summary-row FILE]\n"
     "       check_exercise --stopped WHY [--name NAME] [--seed N] [--json FILE] [--junit FILE]\n"
@@ -73,6 +74,7 @@ struct Options {
     std::optional<uint32_t> seed;  // the fixed cases without one
     std::string stopped;           // --stopped: why the submission's check ended before a result
     bool notBuilt = false, verify = false, quiet = false, sandbox = false;
+    std::optional<uid_t> sandboxUser;  // --sandbox-user: the uid every run's program runs as
 };
 
 std::string pad(const std::string& text, size_t width) {
@@ -415,6 +417,18 @@ std::string shownName(std::string program) {
     return program;
 }
 
+// A uid for --sandbox-user: a whole number from 1 (not root) to 4294967294 (not -1, which
+// the kernel takes for "unchanged").
+std::optional<uid_t> readUser(const std::string& text) {
+    if (text.empty() || text.size() > 10 ||
+        text.find_first_not_of("0123456789") != std::string::npos)
+        return std::nullopt;
+    const unsigned long long uid = std::stoull(text);
+    if (uid < 1 || uid > 4294967294ULL)
+        return std::nullopt;
+    return uid_t(uid);
+}
+
 bool parse(int argc, char** argv, Options& o) {
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
@@ -447,7 +461,11 @@ bool parse(int argc, char** argv, Options& o) {
                 return false;
         } else if (a == "--stopped" && value)
             o.stopped = argv[++i];
-        else if (a == "--summary-row" && value)
+        else if (a == "--sandbox-user" && value) {
+            o.sandboxUser = readUser(argv[++i]);
+            if (!o.sandboxUser)
+                return false;
+        } else if (a == "--summary-row" && value)
             o.summaryRow = argv[++i];
         else if (a == "--record" && value)
             o.recordDir = argv[++i];
@@ -456,7 +474,7 @@ bool parse(int argc, char** argv, Options& o) {
         else
             return false;
     }
-    return o.recordDir.empty() == o.starter.empty();
+    return o.recordDir.empty() == o.starter.empty() && (o.sandbox || !o.sandboxUser);
 }
 
 int check(const Options& o) {
@@ -469,7 +487,8 @@ int check(const Options& o) {
         mkdir(o.pictures.c_str(), 0777);
 
     VirtualDisplay display;
-    const ProbeSandbox sandbox = o.sandbox ? probeSandbox(display.number()) : ProbeSandbox{};
+    const ProbeSandbox sandbox =
+        o.sandbox ? probeSandbox(display.number(), o.sandboxUser) : ProbeSandbox{};
     std::cout << "Checking the camera of " << name << ": " << cases.size()
               << (o.seed ? " cases of seed " + std::to_string(*o.seed) : " cases")
               << ", each a fresh start of the program" << std::endl;

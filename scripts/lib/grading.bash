@@ -126,6 +126,11 @@ make_work() {
 
 pictures=              # where the check writes its pictures, when asked to
 declare -A running=()  # pid of a student's job (its process group) -> the student's name
+# As root, the sandbox runs programs as an unprivileged uid: the starter's build as
+# $first_user, each student's build and check as one of the student's own ($first_user plus
+# the student's number), so that students share no process count. What a build writes
+# must be that uid's. Empty where the sandbox runs programs as the caller.
+first_user= students_started=0 sandbox_user=
 publishing=            # the student whose results are being moved into the results folder
 recording=             # the recording being made, until it is whole
 
@@ -238,9 +243,10 @@ record() {
 # tree read-only at $TREE_INSIDE, the build folder BUILD writable at $BUILD_INSIDE and the
 # module MODULE read-only at $MODULE_INSIDE, under the build limits.
 sandboxed() {
-    local build=$1 module=$2 seconds=$3
+    local build=$1 module=$2 seconds=$3 as=()
     shift 3
-    timeout --foreground -k 5 "$seconds" "$root/kit/sandbox" \
+    [ -z "$sandbox_user" ] || as=(--user "$sandbox_user")
+    timeout --foreground -k 5 "$seconds" "$root/kit/sandbox" "${as[@]}" \
         --ro "$work/starter:$TREE_INSIDE" --rw "$build:$BUILD_INSIDE" --ro "$module:$MODULE_INSIDE" \
         --cwd "$BUILD_INSIDE" --cpu $BUILD_CPU --memory $BUILD_MEMORY_MB --output $BUILD_OUTPUT_MB \
         -- "$@" </dev/null
@@ -269,7 +275,8 @@ build_pristine() {
         refuse $NO_CHECKER "the starter-only tree could not be made"
     }
     cp "$work/starter/app/main.cpp" "$work/submission/main.cpp"
-    local log=$work/pristine.log status=0
+    local log=$work/pristine.log status=0 sandbox_user=$first_user
+    [ -z "$sandbox_user" ] || chown "$sandbox_user:$sandbox_user" "$work/pristine"
     if [ "$sandbox" = yes ]; then
         waited sandboxed "$work/pristine" "$work/submission/main.cpp" 1800 sh -c \
             'cmake -S "$1" -B "$2" -DTARNIK_TESTS=OFF -DTARNIK_SUBMISSION="$3" &&
@@ -339,9 +346,11 @@ grade() {
         echo "check-exercise: $shown cannot be read" >>"$out/$name.txt"
         exit 2
     fi
-    local log=$out/$name.build.log probe status=0
+    local log=$out/$name.build.log probe status=0 sandbox_user=
+    [ -z "$first_user" ] || sandbox_user=$((first_user + students_started))
     if [ "$sandbox" = yes ]; then
         cp -a "$work/pristine" "$dir/build" || { no_room "$dir"; exit $NO_ROOM; }
+        [ -z "$sandbox_user" ] || chown -R "$sandbox_user:$sandbox_user" "$dir/build"
         forget_submission "$dir/build"
         sandboxed "$dir/build" "$dir/main.cpp" $BUILD_SECONDS \
             cmake --build "$BUILD_INSIDE" -j1 --target tarnik_submission_probe >"$log" 2>&1 || status=$?
@@ -382,6 +391,7 @@ grade() {
     tidy_log "$log" "$shown"
     local check=("$checker" --probe "$probe" --recorded "$recorded" "${common[@]}")
     [ "$sandbox" != yes ] || check+=(--sandbox)
+    [ -z "$sandbox_user" ] || check+=(--sandbox-user "$sandbox_user")
     [ -z "$pictures" ] || check+=(--pictures "$pictures")
     [ "$console" = yes ] || check+=(--quiet)
     status=0
@@ -446,6 +456,10 @@ prepare() {
         refuse $NO_SANDBOX "no sandbox can be made here (${why:-kit/sandbox is missing});" \
             "a submission's code would run with your rights: give --no-sandbox to grade without one"
     fi
+    if [ "$sandbox" = yes ]; then
+        first_user=$("$root/kit/sandbox" --default-user)
+        [ "$first_user" != "$EUID" ] || first_user=
+    fi
     # The checker starts its own Xvfb; it must not draw on a display you have open.
     unset DISPLAY WAYLAND_DISPLAY
     build_reference "$grading_build"
@@ -458,6 +472,7 @@ prepare() {
 # Starts grade in the background, in a process group of its own; what the shell itself says
 # of the student's processes (a program it saw killed, say) goes to a log of the run.
 start_grade() {
+    students_started=$((students_started + 1))
     set -m
     grade "$@" 2>>"$work/students.log" &
     set +m
