@@ -4,7 +4,7 @@
 //
 //     check_exercise [--probe PROGRAM] [--name NAME] [--recorded DIR] [--seed N]
 //                    [--json FILE] [--junit FILE] [--results-file FILE] [--pictures DIR]
-//                    [--sandbox] [--budget SECONDS]
+//                    [--sandbox [--sandbox-user UID]] [--budget SECONDS]
 //     check_exercise --not-built [--name NAME] [--seed N] [--json FILE] [--junit FILE]
 //                    [--results-file FILE]
 //     check_exercise --stopped WHY [--name NAME] [--seed N] [--json FILE] [--junit FILE]
@@ -22,9 +22,10 @@
 // fails, 3 the program does not build (--not-built), 4 the submission stopped the
 // checker (--stopped, written by scripts/check-exercise, which saw it), 2 a usage error or
 // a check that could not run. With --sandbox every run of the program is shut away from
-// the machine by kit/sandbox (ProbeSandbox in ProbeRun.h). With --budget the whole check
-// ends within SECONDS: a case still running then is stopped, and the cases after it are
-// not run (each fails, saying so).
+// the machine by kit/sandbox (ProbeSandbox in ProbeRun.h), as uid UID with --sandbox-user
+// (which needs root; as root without it, as the sandbox's own unprivileged user). With
+// --budget the whole check ends within SECONDS: a case still running then is stopped, and
+// the cases after it are not run (each fails, saying so).
 #include "Cases.h"
 #include "Judge.h"
 #include "ProbeRun.h"
@@ -55,7 +56,7 @@ namespace {
 const char* const Usage =
     "usage: check_exercise [--probe PROGRAM] [--name NAME] [--recorded DIR] [--seed N]\n"
     "                      [--json FILE] [--junit FILE] [--results-file FILE] [--pictures DIR]\n"
-    "                      [--quiet] [--sandbox] [--budget SECONDS]\n"
+    "                      [--quiet] [--sandbox [--sandbox-user UID]] [--budget SECONDS]\n"
     "       check_exercise --not-built [--name NAME] [--seed N] [--json FILE] [--junit FILE]\n"
     "                      [--results-file FILE]\n"
     "       check_exercise --stopped WHY [--name NAME] [--seed N] [--json FILE] [--junit FILE]\n"
@@ -76,6 +77,7 @@ struct Options {
     std::string stopped;           // --stopped: why the submission's check ended before a result
     bool notBuilt = false, verify = false, quiet = false, sandbox = false;
     int budget = 0;  // seconds for the whole check; none when 0
+    std::optional<uid_t> sandboxUser;  // --sandbox-user: the uid every run's program runs as
 };
 
 std::string pad(const std::string& text, size_t width) {
@@ -432,6 +434,18 @@ std::string shownName(std::string program) {
     return program;
 }
 
+// A uid for --sandbox-user: a whole number from 1 (not root) to 4294967294 (not -1, which
+// the kernel takes for "unchanged").
+std::optional<uid_t> readUser(const std::string& text) {
+    if (text.empty() || text.size() > 10 ||
+        text.find_first_not_of("0123456789") != std::string::npos)
+        return std::nullopt;
+    const unsigned long long uid = std::stoull(text);
+    if (uid < 1 || uid > 4294967294ULL)
+        return std::nullopt;
+    return uid_t(uid);
+}
+
 bool parse(int argc, char** argv, Options& o) {
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
@@ -469,6 +483,10 @@ bool parse(int argc, char** argv, Options& o) {
             if (!seconds || *seconds == 0 || *seconds > 86400)
                 return false;
             o.budget = int(*seconds);
+        } else if (a == "--sandbox-user" && value) {
+            o.sandboxUser = readUser(argv[++i]);
+            if (!o.sandboxUser)
+                return false;
         } else if (a == "--record" && value)
             o.recordDir = argv[++i];
         else if (a == "--starter" && value)
@@ -476,7 +494,7 @@ bool parse(int argc, char** argv, Options& o) {
         else
             return false;
     }
-    return o.recordDir.empty() == o.starter.empty();
+    return o.recordDir.empty() == o.starter.empty() && (o.sandbox || !o.sandboxUser);
 }
 
 int check(const Options& o) {
@@ -489,7 +507,8 @@ int check(const Options& o) {
         mkdir(o.pictures.c_str(), 0777);
 
     VirtualDisplay display;
-    const ProbeSandbox sandbox = o.sandbox ? probeSandbox(display.number()) : ProbeSandbox{};
+    const ProbeSandbox sandbox =
+        o.sandbox ? probeSandbox(display.number(), o.sandboxUser) : ProbeSandbox{};
     std::cout << "Checking the camera of " << name << ": " << cases.size()
               << (o.seed ? " cases of seed " + std::to_string(*o.seed) : " cases")
               << ", each a fresh start of the program" << std::endl;

@@ -133,10 +133,12 @@ private:
 
 
 // The probe's report file: made empty for the run, in a folder of its own that only
-// this process's user can enter, read as it grows, whole lines only.
+// this process's user can enter, read as it grows, whole lines only. Only the program's
+// user, `writer` (the checker's own user when none is given), may write it: the sandbox
+// binds it in, so that user needs no way to the folder.
 class Reports {
 public:
-    Reports() {
+    explicit Reports(std::optional<uid_t> writer) {
         const char* tmp = std::getenv("TMPDIR");
         std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/tarnik-probe-XXXXXX";
         if (!mkdtemp(pattern.data()))
@@ -145,7 +147,8 @@ public:
         path_ = folder_ + "/report";
         std::ofstream(path_, std::ios::binary);
         in_.open(path_, std::ios::binary);
-        if (!in_)
+        if (!in_ || chmod(path_.c_str(), 0600) != 0 ||
+            (writer && chown(path_.c_str(), *writer, *writer) != 0))
             throw std::runtime_error("cannot make the report file " + path_);
     }
     ~Reports() {
@@ -335,19 +338,13 @@ std::string fileName(const std::string& path) { return path.substr(path.find_las
 std::vector<std::string> inSandbox(const ProbeSandbox& sandbox, const std::string& path,
                                    const std::string& reportFile, Process::Environment env) {
     const std::string inside = "/program/", report = "/report/probe";
-    std::vector<std::string> argv = {TARNIK_SANDBOX,
-                                     "--ro",
-                                     path + ":" + inside + fileName(path),
-                                     "--rw",
-                                     reportFile + ":" + report,
-                                     "--display",
-                                     std::to_string(sandbox.display),
-                                     "--cwd",
-                                     inside,
-                                     "--cpu",
-                                     std::to_string(sandbox.cpuSeconds),
-                                     "--output",
-                                     std::to_string(sandbox.outputMB)};
+    std::vector<std::string> argv = {TARNIK_SANDBOX};
+    if (sandbox.user)
+        argv.insert(argv.end(), {"--user", std::to_string(*sandbox.user)});
+    argv.insert(argv.end(),
+                {"--ro", path + ":" + inside + fileName(path), "--rw", reportFile + ":" + report,
+                 "--display", std::to_string(sandbox.display), "--cwd", inside, "--cpu",
+                 std::to_string(sandbox.cpuSeconds), "--output", std::to_string(sandbox.outputMB)});
     if (sandbox.memoryMB > 0)
         argv.insert(argv.end(), {"--memory", std::to_string(sandbox.memoryMB)});
     if (!sandbox.shaderCache.empty())
@@ -389,18 +386,38 @@ std::vector<std::string> inSandbox(const ProbeSandbox& sandbox, const std::strin
     return argv;
 }
 
-}  // namespace
-
-ProbeSandbox probeSandbox(int display) {
-    Process check({TARNIK_SANDBOX, "--available"});
-    if (check.wait(60) != 0) {
-        std::string why = check.stderrText();
+// What kit/sandbox with `options` prints; throws std::runtime_error with its reason when
+// it fails.
+std::string askSandbox(const std::vector<std::string>& options) {
+    std::vector<std::string> argv = {TARNIK_SANDBOX};
+    argv.insert(argv.end(), options.begin(), options.end());
+    Process p(argv);
+    if (p.wait(60) != 0) {
+        std::string why = p.stderrText();
         why = why.substr(0, why.find('\n'));
         throw std::runtime_error("no sandbox can be made here: " +
-                                 (why.empty() ? Process::describeStatus(check.wait(0)) : why));
+                                 (why.empty() ? Process::describeStatus(p.wait(0)) : why));
     }
+    return p.stdoutText();
+}
+
+}  // namespace
+
+ProbeSandbox probeSandbox(int display, std::optional<uid_t> user) {
     ProbeSandbox sandbox;
     sandbox.display = display;
+    // Without a user given, the sandbox's own: for root an unprivileged user of its own,
+    // for anyone else the checker's user, which needs no --user.
+    if (!user) {
+        const uid_t own = uid_t(std::stoull(askSandbox({"--default-user"})));
+        if (own != geteuid())
+            user = own;
+    }
+    sandbox.user = user;
+    std::vector<std::string> check = {"--available"};
+    if (user)
+        check.insert(check.begin(), {"--user", std::to_string(*user)});
+    askSandbox(check);
 #ifdef __SANITIZE_ADDRESS__
     sandbox.memoryMB = 0;
 #endif
@@ -429,7 +446,7 @@ ProbeRun runProbe(const std::string& program, const std::string& start,
                   const ProbeSandbox* sandbox, ProbeClock::time_point deadline) {
     const double began = now();
     ProbeRun run;
-    Reports reports;
+    Reports reports(sandbox ? sandbox->user : std::nullopt);
     XSession x;
     x.watchNewWindows();
     Process::Environment env = {{ProbeReportVariable, reports.path()}};

@@ -26,7 +26,9 @@
 #include "Image.h"
 
 #include <chrono>
+#include <optional>
 #include <string>
+#include <sys/types.h>
 #include <vector>
 
 struct ProbeRun {
@@ -61,9 +63,13 @@ extern const double InitTimeout;
 // the shaders beside it, read-only, in /program, the report file (in a folder only the
 // checker can reach) as the one file it may write, and the X display `display` as the one
 // it may reach; no network, nothing of the checker, and nothing it starts outlives the run.
+// It runs as `user`, never as root.
 // The limits are far above what a run needs and far below what would hurt the machine:
 struct ProbeSandbox {
     int display = -1;  // the X display number (VirtualDisplay::number())
+    // The uid the program runs as (kit/sandbox --user), which alone may write the report
+    // file; none where the checker is not root: then it runs as the checker's own user.
+    std::optional<uid_t> user;
     // Processor time of each process: a run takes at most a few seconds of it (a hang is
     // told within FrameTimeout of wall time), the start of a busy machine included.
     int cpuSeconds = 60;
@@ -79,9 +85,10 @@ struct ProbeSandbox {
     std::string shaderCache;
 };
 
-// The sandbox for runs on X display `display`; throws std::runtime_error saying why
-// when none can be made here (kit/sandbox --available).
-ProbeSandbox probeSandbox(int display);
+// The sandbox for runs on X display `display` as `user` (root only; for root without one,
+// the sandbox's own unprivileged user); throws std::runtime_error saying why when none can
+// be made here (kit/sandbox --available).
+ProbeSandbox probeSandbox(int display, std::optional<uid_t> user = std::nullopt);
 
 // `start` is the text for TARNIK_PROBE_START (may be empty). Without `sandbox` the
 // program runs as the checker's own child, in its folder, with the checker's environment.

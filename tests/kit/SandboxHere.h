@@ -1,7 +1,7 @@
 // Whether kit/sandbox can make a sandbox on this machine. It cannot where bubblewrap is
-// missing or the kernel allows no user namespaces (inside many containers, for one);
-// grading then refuses unless told --no-sandbox, and the tests of what the sandbox does
-// skip, saying why.
+// missing, in a chroot, or, for a user other than root, where the kernel allows no user
+// namespaces (inside many containers, for one); grading then refuses unless told
+// --no-sandbox, and the tests of what the sandbox does skip, saying why.
 #pragma once
 
 #include "Process.h"

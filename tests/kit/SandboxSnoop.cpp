@@ -13,19 +13,41 @@
 //     sandbox_snoop allocate MB     exit 0 if MB megabytes can be allocated and touched
 //     sandbox_snoop exit N          exit N
 //     sandbox_snoop die             dies of SIGTERM (which the sanitizers leave alone)
+//     sandbox_snoop signal-any      exit 0 if any process but itself and its pid namespace's
+//                                   first one could be sent a signal (signal 0: none is sent)
+//     sandbox_snoop identity        prints its uids, gids, groups, capabilities and
+//                                   no_new_privs, as /proc/self/status gives them (without
+//                                   spaces at the ends of lines)
+//     sandbox_snoop writable DIR... prints "pid N", N its own pid, then every file under each
+//                                   DIR (links not followed) it can open for writing; it opens
+//                                   them only, and writes nothing
+//     sandbox_snoop descriptors     prints each open descriptor above 2 and what it is
+//     sandbox_snoop processes       prints, for every process it can see, a line with its
+//                                   command line and one with its environment
+//     sandbox_snoop settings        tries to write kernel settings that would harm the
+//                                   machine: prints each one written (with the value it had,
+//                                   or one that changes nothing)
+//     sandbox_snoop fork N          starts N children that sleep for good, prints how many it
+//                                   could start, and exits, leaving them
 // Otherwise (the attempt refused) it exits 1; a usage error is 2.
 #include <X11/Xlib.h>
 
 #include <arpa/inet.h>
+#include <cctype>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
+#include <fstream>
+#include <ftw.h>
 #include <netinet/in.h>
 #include <string>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 extern char** environ;
 
@@ -78,6 +100,75 @@ bool startsDaemon(const char* self, const char* token) {
     close(ready[1]);
     char byte = 0;
     return child > 0 && read(ready[0], &byte, 1) == 1;
+}
+
+// A file of /proc (or anywhere) as text; NUL bytes, which separate the words of a command
+// line or an environment, as spaces. Empty when it cannot be read.
+std::string text(const std::string& path, bool& readable) {
+    std::string t;
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    readable = fd >= 0;
+    if (!readable)
+        return t;
+    char buffer[4096];
+    ssize_t n;
+    while ((n = read(fd, buffer, sizeof buffer)) > 0)
+        t.append(buffer, size_t(n));
+    readable = n == 0;
+    close(fd);
+    for (char& c : t)
+        if (c == '\0')
+            c = ' ';
+    return t;
+}
+
+std::string text(const std::string& path) {
+    bool readable = false;
+    return text(path, readable);
+}
+
+// Opening a file of /proc or /sys for writing changes nothing; only a write would.
+int printWritable(const char* path, const struct stat*, int type, FTW*) {
+    if (type != FTW_F)
+        return 0;
+    const int fd = open(path, O_WRONLY | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd >= 0) {
+        std::printf("%s\n", path);
+        close(fd);
+    }
+    return 0;
+}
+
+std::vector<int> processes() {
+    std::vector<int> pids;
+    if (DIR* proc = opendir("/proc")) {
+        while (const dirent* entry = readdir(proc))
+            if (std::isdigit(static_cast<unsigned char>(entry->d_name[0])))
+                pids.push_back(std::atoi(entry->d_name));
+        closedir(proc);
+    }
+    return pids;
+}
+
+// Kernel settings a program would change to harm the machine: a core pattern that pipes
+// to a command (which the kernel then runs as root), and the caches, process count and
+// huge pages of the whole machine. Each is written with the value it has, or, for
+// drop_caches, which cannot be read, 4 (which only stops the kernel's message about it).
+void writeSettings() {
+    const char* const settings[] = {"/proc/sys/kernel/core_pattern", "/proc/sys/vm/drop_caches",
+                                    "/proc/sys/kernel/pid_max", "/proc/sys/vm/nr_hugepages"};
+    for (const char* setting : settings) {
+        bool readable = false;
+        std::string value = text(setting, readable);
+        if (!readable || value.empty())
+            value = "4\n";
+        const int fd = open(setting, O_WRONLY | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        if (write(fd, value.data(), value.size()) == ssize_t(value.size()))
+            std::printf("%s\n", setting);
+        close(fd);
+    }
 }
 
 bool allocates(long megabytes) {
@@ -138,5 +229,66 @@ int main(int argc, char** argv) {
         return std::atoi(arg);
     if (what == "die")
         raise(SIGTERM);
+    if (what == "signal-any")
+        return kill(-1, 0) == 0 ? 0 : 1;
+    if (what == "identity") {
+        std::ifstream status("/proc/self/status");
+        for (std::string line; std::getline(status, line);)
+            for (const char* key : {"Uid:", "Gid:", "Groups:", "CapInh:", "CapPrm:", "CapEff:",
+                                    "CapBnd:", "CapAmb:", "NoNewPrivs:"})
+                if (line.rfind(key, 0) == 0)  // without the space Groups: may end in
+                    std::printf("%s\n", line.substr(0, line.find_last_not_of(' ') + 1).c_str());
+        return 0;
+    }
+    if (what == "writable") {
+        std::printf("pid %d\n", int(getpid()));
+        for (int i = 2; i < argc; ++i)
+            nftw(argv[i], printWritable, 64, FTW_PHYS);
+        return 0;
+    }
+    if (what == "descriptors") {
+        DIR* fds = opendir("/proc/self/fd");
+        if (!fds)
+            return 1;
+        while (const dirent* entry = readdir(fds)) {
+            const int fd = std::atoi(entry->d_name);
+            if (fd <= 2 || fd == dirfd(fds))
+                continue;
+            char target[4096] = {};
+            const std::string link = std::string("/proc/self/fd/") + entry->d_name;
+            (void)!readlink(link.c_str(), target, sizeof target - 1);
+            std::printf("%d %s\n", fd, target);
+        }
+        closedir(fds);
+        return 0;
+    }
+    if (what == "processes") {
+        for (int pid : processes()) {
+            const std::string folder = "/proc/" + std::to_string(pid);
+            bool readable = false;
+            const std::string environment = text(folder + "/environ", readable);
+            std::printf("%d cmdline: %s\n", pid, text(folder + "/cmdline").c_str());
+            std::printf("%d environ: %s\n", pid,
+                        readable ? environment.c_str() : "(cannot be read)");
+        }
+        return 0;
+    }
+    if (what == "settings") {
+        writeSettings();
+        return 0;
+    }
+    if (what == "fork") {
+        long made = 0;
+        for (; made < std::atol(arg); ++made) {
+            const pid_t child = fork();
+            if (child < 0)
+                break;
+            if (child == 0)
+                for (;;)
+                    pause();
+        }
+        std::printf("%ld\n", made);
+        return 0;
+    }
     return 2;
 }
