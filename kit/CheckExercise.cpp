@@ -544,6 +544,8 @@ int check(const Options& o) {
         }
         if (run.trouble == ProbeRun::OutOfTime)
             run.detail = std::to_string(o.budget) + " s";
+        else if (checkOver)
+            run.detail = "in an earlier case";
         stoppedEarly = run;
         if (!checkOver)
             lastRun = run;

@@ -130,11 +130,13 @@ std::string troubleWords(const CameraCase& c, const ProbeRun& run) {
             return "the program took longer than " + num(StepTimeout) + " s over " + during +
                    "; it was stopped";
         case ProbeRun::Grabbed:
-            return run.action >= 0 ? "the program held the X server to itself (XGrabServer) "
-                                     "while it handled " +
-                                         during + "; it was stopped, and no later case was run"
-                                   : "not run: the program held the X server to itself "
-                                     "(XGrabServer) in an earlier case";
+            // run.detail names the earlier case for the cases that were not run after it.
+            if (!run.detail.empty())
+                return "not run: the program held the X server to itself (XGrabServer) " +
+                       run.detail;
+            return "the program held the X server to itself (XGrabServer) " +
+                   (run.action >= 0 ? "while it handled " + during : std::string("at start-up")) +
+                   ", so that no one else could use it; it was stopped, and no later case was run";
         case ProbeRun::OutOfTime:
             return "not run to its end: the check's time (" + run.detail + ") ran out";
         case ProbeRun::NoRedisplay:

@@ -209,6 +209,14 @@ struct Run {
     Window window = 0;
     int inputs = 0;  // input callbacks the actions so far have caused
 
+    // After a wait that ran out: whether the X server still answers. A program that holds
+    // it grabbed keeps every other client waiting, its own drawing included; then no
+    // answer comes, and the watchdog stops the program, which ends the grab.
+    void askServer() {
+        InX asking(watchdog);
+        x.sync();
+    }
+
     void checkRunning() {
         if (!process.running())
             throw Stop{run.states.empty() ? ProbeRun::StartUp : ProbeRun::Ended, process.wait(0)};
@@ -245,8 +253,10 @@ struct Run {
             const double allowed = stage == ProbeRun::NotStarted ? StartTimeout
                                    : stage == ProbeRun::MainLoop ? FirstFrameTimeout
                                                                  : InitTimeout;
-            if (now() - stageAt > allowed)
+            if (now() - stageAt > allowed) {
+                askServer();
                 throw Stop{ProbeRun::StartUp, -1};
+            }
             usleep(2000);
         }
         InX asking(watchdog);
@@ -265,8 +275,10 @@ struct Run {
         OutOfX waiting(watchdog);
         inputs += callbacks;
         // No frame: nudge() tells a handler that drew nothing from one that hangs.
-        if (!waitFrame(FrameTimeout))
+        if (!waitFrame(FrameTimeout)) {
+            askServer();
             throw Stop{ProbeRun::NoRedisplay, -1};
+        }
     }
 
     void perform(const CameraAction& action) {
@@ -312,8 +324,10 @@ struct Run {
             x.key("f");
         }
         ++inputs;
-        if (!waitFrame(FrameTimeout))
+        if (!waitFrame(FrameTimeout)) {
+            askServer();
             throw Stop{ProbeRun::Hangs, -1};
+        }
         run.states.push_back(reports.frameAfter(inputs)->state);
         throw Stop{ProbeRun::NoRedisplay, -1};
     }

@@ -53,6 +53,8 @@ XSession::XSession() {
 
 XSession::~XSession() { XCloseDisplay(display_); }
 
+void XSession::sync() { XSync(display_, False); }
+
 // ---- Windows --------------------------------------------------------------------------
 
 void XSession::watchNewWindows() {

@@ -57,6 +57,8 @@ public:
     XSession& operator=(const XSession&) = delete;
 
     Display* display() const { return display_; }
+    // Waits until the server has handled every request sent so far (a round trip).
+    void sync();
 
     // Windows
     // From now on every new top-level window gets a frame counter as soon as it is created,
