@@ -197,8 +197,10 @@ CameraCase viewCase(const std::string& id, const std::string& name,
 double tumbleDegrees(int pixels) { return pixels * 0.5; }
 double panUnits(int pixels) { return pixels / 20.0; }
 
-const std::string Still = ", the eye staying where it is";
-const std::string Unturned = ", the view not turning";
+// Plain text, ready before any constructor runs: cameraCases() may be called from another
+// file's static initialisation.
+const char* const Still = ", the eye staying where it is";
+const char* const Unturned = ", the view not turning";
 
 // The camera keys and their effect in words: `turn` and `rest` around the amount, in
 // degrees for a turn and units for a move, one of them per press.
@@ -220,20 +222,23 @@ struct Key {
 const std::vector<Key>& keys() {
     static const std::vector<Key> all = {
         {"up", "Up arrow", "Up", "the view to turn up", true,
-         " about the camera's own x axis (the picture moves up)" + Still},
+         std::string(" about the camera's own x axis (the picture moves up)") + Still},
         {"down", "Down arrow", "Down", "the view to turn down", true,
-         " about the camera's own x axis (the picture moves down)" + Still},
+         std::string(" about the camera's own x axis (the picture moves down)") + Still},
         {"right", "Right arrow", "Right", "the view to turn right", true,
-         " about the camera's own y axis (the picture moves left)" + Still},
+         std::string(" about the camera's own y axis (the picture moves left)") + Still},
         {"left", "Left arrow", "Left", "the view to turn left", true,
-         " about the camera's own y axis (the picture moves right)" + Still},
+         std::string(" about the camera's own y axis (the picture moves right)") + Still},
         {"insert", "Insert", "Insert", "the view to roll", true,
-         " about the camera's own z axis (the picture turns counter-clockwise)" + Still},
+         std::string(" about the camera's own z axis (the picture turns counter-clockwise)") +
+             Still},
         {"page-up", "Page Up", "Prior", "the view to roll", true,
-         " the other way about the camera's own z axis (the picture turns clockwise)" + Still},
+         std::string(" the other way about the camera's own z axis (the picture turns clockwise)") +
+             Still},
         {"home", "Home", "Home", "the eye to move", false,
-         " forward along the line of sight, -n" + Unturned},
-        {"end", "End", "End", "the eye to move", false, " backward along +n" + Unturned},
+         std::string(" forward along the line of sight, -n") + Unturned},
+        {"end", "End", "End", "the eye to move", false,
+         std::string(" backward along +n") + Unturned},
         {"page-down", "Page Down", "Next", "", false,
          "the camera to stay as it was (Page Down only redraws)"},
     };
@@ -579,8 +584,9 @@ std::vector<CameraCase> makeCases(const std::optional<uint32_t>& seed) {
             std::string("Right arrow 90 times, then Left arrow 90 times") +
                 (a.drawn() ? ", camera turned" : ""),
             a.drawn() ? set.turned : set.startUp, t, {A::press("Right", 90), A::press("Left", 90)},
-            {"the view to turn right by 90 degrees about the camera's own y axis" + Still,
-             "the view to turn back to the start view" + Still}));
+            {std::string("the view to turn right by 90 degrees about the camera's own y axis") +
+                 Still,
+             std::string("the view to turn back to the start view") + Still}));
         // 180 turns in float: correct solutions land up to 2.3e-6 from the recording per
         // rotation entry, the nearest fault (turns about the world's axis) 0.45.
         cases.back().tolerance.rotation = 1e-3;

@@ -53,7 +53,7 @@ int maxPoints(const std::string& function) {
         return functionName(c.function) == function;
     }));
 }
-const std::string AllPoints = std::to_string(cameraCases().size());
+std::string allPoints() { return std::to_string(cameraCases().size()); }
 
 // The seeds whose cases the build records for these tests (tests/kit/CMakeLists.txt).
 const std::vector<uint32_t> TestSeeds = {TARNIK_KIT_TEST_SEEDS};
@@ -218,8 +218,9 @@ class FaultySolution : public testing::TestWithParam<Fault> {};
 TEST(Kit, FullProgramPassesEveryCase) {
     const std::string json = checkProbe("tarnik_probe", 0);
     expectStatuses(json, {}, "done");
-    EXPECT_NE(json.find(R"("totals": {"points": )" + AllPoints + R"(, "max_points": )" + AllPoints),
-              std::string::npos)
+    EXPECT_NE(
+        json.find(R"("totals": {"points": )" + allPoints() + R"(, "max_points": )" + allPoints()),
+        std::string::npos)
         << json;
     EXPECT_NE(json.find(R"("kit_version": ")" TARNIK_VERSION "\""), std::string::npos) << json;
 }
@@ -713,16 +714,16 @@ TEST(KitSeeds, FullProgramPassesEveryCaseOfEachSeed) {
                               recording, "--seed", std::to_string(seed), "--quiet", "--json", json},
                              BuildDir, CheckSeconds);
         EXPECT_EQ(r.status, 0) << r.out;
-        EXPECT_EQ(r.out.substr(0, r.out.find('\n')), "Checking the camera of tarnik: " + AllPoints +
-                                                         " cases of seed " + std::to_string(seed) +
-                                                         ", each a fresh start of the program");
+        EXPECT_EQ(r.out.substr(0, r.out.find('\n')),
+                  "Checking the camera of tarnik: " + allPoints() + " cases of seed " +
+                      std::to_string(seed) + ", each a fresh start of the program");
         const std::string result = readFile(json);
         expectStatuses(result, {}, "done");
         EXPECT_NE(result.find("\"seed\": " + std::to_string(seed) + ","), std::string::npos)
             << result;
-        EXPECT_NE(
-            result.find(R"("totals": {"points": )" + AllPoints + R"(, "max_points": )" + AllPoints),
-            std::string::npos)
+        EXPECT_NE(result.find(R"("totals": {"points": )" + allPoints() + R"(, "max_points": )" +
+                              allPoints()),
+                  std::string::npos)
             << result;
 
         const Result otherwise = run(
@@ -835,7 +836,7 @@ TEST(KitSeeds, ResultsFileScoresEachFunction) {
             line, m,
             std::regex(std::string(function) + " ([0-9]+) " + std::to_string(total) +
                        " done: ([0-9]+) of " + std::to_string(total) +
-                       " cases pass(, ([0-9]+) undecided)? (True|False)")))
+                       " cases pass(?:, ([0-9]+) undecided)? (True|False)")))
             << line;
         const int points = std::stoi(m[1]), undecided = m[3].matched ? std::stoi(m[3]) : 0;
         EXPECT_EQ(std::stoi(m[2]), points) << line;
