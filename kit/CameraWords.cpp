@@ -147,12 +147,10 @@ std::string describeTurn(const CameraState& before, const CameraState& after) {
     if (world >= 0) {
         // The turn of the world as the camera sees it: counter-clockwise, seen from the
         // axis' positive end, for a positive angle.
-        static const char* const seenFrom[3] = {"seen from +x", "seen from above",
-                                                "seen from +z"};
+        static const char* const seenFrom[3] = {"seen from +x", "seen from above", "seen from +z"};
         return "a turn of " + degrees(worldAxis[world] > 0 ? worldAngle : -worldAngle) +
                " about the world's " + AxisNames[world] + " axis (the world turning " +
-               (worldAxis[world] > 0 ? "counter-clockwise " : "clockwise ") + seenFrom[world] +
-               ")";
+               (worldAxis[world] > 0 ? "counter-clockwise " : "clockwise ") + seenFrom[world] + ")";
     }
     return "a turn of " + degrees(angle) + " about the camera's axis " + str(axis) +
            " (in u, v, n)";
@@ -250,8 +248,8 @@ std::string rotationFault(const CameraState& s) {
     const M3 dots = timesTransposed(rows, rows);
     const std::string lengths = "their lengths are " + num(std::sqrt(dots[0][0])) + ", " +
                                 num(std::sqrt(dots[1][1])) + " and " + num(std::sqrt(dots[2][2]));
-    const std::string products = "u.v = " + num(dots[0][1]) + ", u.n = " + num(dots[0][2]) +
-                                 " and v.n = " + num(dots[1][2]);
+    const std::string products =
+        "u.v = " + num(dots[0][1]) + ", u.n = " + num(dots[0][2]) + " and v.n = " + num(dots[1][2]);
     const std::string rowsText = " (" + describeRows(s) + ")";
     if (!unitRows(rows) && !perpendicularRows(rows))
         faults.push_back(
@@ -325,11 +323,11 @@ std::string describeView(const CameraState& seen, const CameraState& expected,
         for (int i = 0; i < 3; ++i)
             moved = moved &&
                     std::fabs(seen.view[12 + i] - expected.view[4 * i + 3]) <= tolerance.position;
+        const std::string which = moved ? " (row 3 holds the right one, in the wrong place)" : "";
         return "the turn of viewRotation in the view matrix, but a translation in its row 3, " +
-               row3 + ", where a view matrix has (0, 0, 0, 1): the translation belongs in column "
-               "3" +
-               (moved ? " (row 3 holds the right one, in the wrong place)" : "") + ": " +
-               matrixText(seen.view);
+               row3 +
+               ", where a view matrix has (0, 0, 0, 1): the translation belongs in column 3" +
+               which + ": " + matrixText(seen.view);
     }
     if (turnRight && !moveRight) {
         bool minusEye = true;

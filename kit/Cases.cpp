@@ -96,7 +96,7 @@ SetUps setUps(const std::optional<uint32_t>& seed) {
     {
         Amounts a = amounts(seed, "set-up moved");
         const std::string side = a.either("Right", "Left");
-        const int sideways = a.whole(15, 10, 25);
+        const int sideways = a.whole(15, 15, 25);
         const int upwards = a.whole(10, 6, 15);
         const int forward = a.whole(5, 2, 8);
         const int panX = a.eitherSign(10, 4, 16);
@@ -197,8 +197,10 @@ CameraCase viewCase(const std::string& id, const std::string& name,
 double tumbleDegrees(int pixels) { return pixels * 0.5; }
 double panUnits(int pixels) { return pixels / 20.0; }
 
-const std::string Still = ", the eye staying where it is";
-const std::string Unturned = ", the view not turning";
+// Plain text, ready before any constructor runs: cameraCases() may be called from another
+// file's static initialisation.
+const char* const Still = ", the eye staying where it is";
+const char* const Unturned = ", the view not turning";
 
 // The camera keys and their effect in words: `turn` and `rest` around the amount, in
 // degrees for a turn and units for a move, one of them per press.
@@ -220,20 +222,23 @@ struct Key {
 const std::vector<Key>& keys() {
     static const std::vector<Key> all = {
         {"up", "Up arrow", "Up", "the view to turn up", true,
-         " about the camera's own x axis (the picture moves up)" + Still},
+         std::string(" about the camera's own x axis (the picture moves up)") + Still},
         {"down", "Down arrow", "Down", "the view to turn down", true,
-         " about the camera's own x axis (the picture moves down)" + Still},
+         std::string(" about the camera's own x axis (the picture moves down)") + Still},
         {"right", "Right arrow", "Right", "the view to turn right", true,
-         " about the camera's own y axis (the picture moves left)" + Still},
+         std::string(" about the camera's own y axis (the picture moves left)") + Still},
         {"left", "Left arrow", "Left", "the view to turn left", true,
-         " about the camera's own y axis (the picture moves right)" + Still},
+         std::string(" about the camera's own y axis (the picture moves right)") + Still},
         {"insert", "Insert", "Insert", "the view to roll", true,
-         " about the camera's own z axis (the picture turns counter-clockwise)" + Still},
+         std::string(" about the camera's own z axis (the picture turns counter-clockwise)") +
+             Still},
         {"page-up", "Page Up", "Prior", "the view to roll", true,
-         " the other way about the camera's own z axis (the picture turns clockwise)" + Still},
+         std::string(" the other way about the camera's own z axis (the picture turns clockwise)") +
+             Still},
         {"home", "Home", "Home", "the eye to move", false,
-         " forward along the line of sight, -n" + Unturned},
-        {"end", "End", "End", "the eye to move", false, " backward along +n" + Unturned},
+         std::string(" forward along the line of sight, -n") + Unturned},
+        {"end", "End", "End", "the eye to move", false,
+         std::string(" backward along +n") + Unturned},
         {"page-down", "Page Down", "Next", "", false,
          "the camera to stay as it was (Page Down only redraws)"},
     };
@@ -264,12 +269,10 @@ std::string tumbleWords(int dx, int dy, int t) {
     const std::string world = std::string("the world turning ") +
                               (dx > 0 ? "counter-clockwise" : "clockwise") + " seen from above";
     const std::string camera = dy > 0 ? "turning up" : "turning down";
-    const std::string follows =
-        "the near side of the world following the mouse " + dragWay(dx, dy);
+    const std::string follows = "the near side of the world following the mouse " + dragWay(dx, dy);
     if (dy == 0)
         return "a turn of " + degrees(tumbleDegrees(std::abs(dx))) +
-               " about the world's y axis through " + through + ", " + world + " (" + follows +
-               ")";
+               " about the world's y axis through " + through + ", " + world + " (" + follows + ")";
     if (dx == 0)
         return "a turn of " + degrees(tumbleDegrees(std::abs(dy))) +
                " about the camera's own x axis through " + through + " (" + camera + ": " +
@@ -348,25 +351,51 @@ std::array<int, 2> dragBy(Amounts& a, int lo, int hi) {
     return {way == 1 ? 0 : dx, way == 0 ? 0 : dy};
 }
 
-// A step of `by` drawn from `a`, on a program whose tumble point is `t`.
-Step drawnStep(Amounts& a, F by, int t) {
+// A step of `by` drawn from `a`, on a program whose tumble point is `t`. The first step of a
+// case is one of the inputs a single case of that function sends from the turned camera with
+// that tumble point, within the same ranges, so that a case does not show itself mixed
+// before its second input; later steps go any way.
+Step drawnStep(Amounts& a, F by, int t, bool first) {
     switch (by) {
         case F::calcUVN:
             return resetStep();
         case F::keySpecial: {
             // Any camera key but Page Down, which changes nothing.
             const Key& k = keys()[size_t(a.whole(0, 0, 7))];
-            const int presses = k.degrees ? a.whole(0, 2, 15) : a.whole(0, 1, 5);
+            const int presses = first       ? a.whole(0, 1, 4)
+                                : k.degrees ? a.whole(0, 2, 15)
+                                            : a.whole(0, 1, 5);
             return keyStep(k.key, presses);
         }
         case F::tumble: {
-            const std::array<int, 2> d = dragBy(a, 4, 16);
             const int steps = a.whole(0, 5, 12);
+            if (first) {
+                // About the origin down or down and right, about the point ahead right or down.
+                const bool down = a.whole(0, 0, 1) == 1;
+                const int across = a.whole(0, 6, 30);
+                const int upDown = a.whole(0, 6, 30);
+                if (t == 0)
+                    return tumbleStep(down ? 0 : across, upDown, steps, t);
+                return tumbleStep(down ? 0 : across, down ? upDown : 0, steps, t);
+            }
+            const std::array<int, 2> d = dragBy(a, 4, 16);
             return tumbleStep(d[0], d[1], steps, t);
         }
         case F::motion: {
             const bool zoom = a.whole(0, 0, 1) == 1;
             const int steps = a.whole(0, 5, 12);
+            if (first) {
+                // A pan right or down, a zoom down and right or up.
+                const bool other = a.whole(0, 0, 1) == 1;
+                if (zoom) {
+                    const int right = a.whole(0, 5, 15);
+                    const int down = a.whole(0, 5, 15);
+                    const int up = a.whole(0, 10, 40);
+                    return other ? zoomStep(0, -up, steps) : zoomStep(right, down, steps);
+                }
+                const int pixels = a.whole(0, 10, 40);
+                return other ? panStep(0, pixels, steps) : panStep(pixels, 0, steps);
+            }
             if (zoom) {
                 // Down and right both forward, up and left both backward: never a drag that
                 // leaves the eye where it was.
@@ -413,11 +442,11 @@ CameraCase mixedCase(const std::string& id, F function, const std::string& name,
 
 // The mixed case of `function`, drawn from `a` whole: its structure as well as its amounts,
 // so that no fixed pattern of inputs or tumble point marks it. The tumble point is 0 or 1
-// (r sets it to 0). Two or three steps of its own (calcUVN's: two r, never one just after
-// the other) and one or two of the other functions, each of any of them, in an order of the
-// draw that has a step of its own just after one of theirs (which a function keeping a
-// camera of its own gets wrong); display's part of a step is the frame after it, so its
-// three to five steps are all the others'.
+// (r sets it to 0). Two or three steps of its own and one or two of the other functions,
+// each of any of them, in an order of the draw that has a step of its own just after one of
+// theirs (which a function keeping a camera of its own gets wrong); calcUVN's: two r, never
+// first nor one just after the other, among two or three of the others'. Display's part of a
+// step is the frame after it, so its three to five steps are all the others'.
 CameraCase drawnMixedCase(const std::string& id, F function, Amounts& a,
                           const std::vector<CameraAction>& setup) {
     const int t = a.whole(0, 0, 1);
@@ -431,9 +460,10 @@ CameraCase drawnMixedCase(const std::string& id, F function, Amounts& a,
     if (function == F::display) {
         whose.assign(size_t(a.whole(0, 3, 5)), Other);
     } else {
-        // calcUVN's own step is r, and r just after r tells nothing new.
+        // calcUVN's own step is r, never the first step, and r just after r tells nothing
+        // new: two of its own, between two or three of the others'.
         const int ownSteps = function == F::calcUVN ? 2 : a.whole(0, 2, 3);
-        const int otherSteps = a.whole(0, 1, 2);
+        const int otherSteps = function == F::calcUVN ? a.whole(0, 2, 3) : a.whole(0, 1, 2);
         whose.assign(size_t(ownSteps), Own);
         whose.insert(whose.end(), size_t(otherSteps), Other);
         const auto fits = [&] {
@@ -442,7 +472,8 @@ CameraCase drawnMixedCase(const std::string& id, F function, Amounts& a,
                 ownAfterOther = ownAfterOther || (whose[i] == Own && whose[i - 1] == Other);
                 ownAfterOwn = ownAfterOwn || (whose[i] == Own && whose[i - 1] == Own);
             }
-            return ownAfterOther && !(function == F::calcUVN && ownAfterOwn);
+            return ownAfterOther &&
+                   !(function == F::calcUVN && (ownAfterOwn || whose.front() == Own));
         };
         do {
             for (size_t i = whose.size() - 1; i > 0; --i) {  // Fisher-Yates
@@ -454,18 +485,19 @@ CameraCase drawnMixedCase(const std::string& id, F function, Amounts& a,
     std::vector<Step> steps;
     int tumblePoint = t;
     for (Whose w : whose) {
-        std::vector<F> pool;  // never r just after r
+        // Never r first (no single case sends it to the turned camera), nor just after r.
+        std::vector<F> pool;
         for (F f : others)
-            if (f != F::calcUVN || steps.empty() || steps.back().by != F::calcUVN)
+            if (f != F::calcUVN || (!steps.empty() && steps.back().by != F::calcUVN))
                 pool.push_back(f);
         const F by = w == Own ? function : pool[size_t(a.whole(0, 0, int(pool.size()) - 1))];
-        steps.push_back(drawnStep(a, by, tumblePoint));
+        steps.push_back(drawnStep(a, by, tumblePoint, steps.empty()));
         if (by == F::calcUVN)
             tumblePoint = 0;  // r
     }
-    const std::string name =
-        function == F::display ? "the view after each of " + listed(steps, " and ")
-                               : listed(steps, ", then ");
+    const std::string name = function == F::display
+                                 ? "the view after each of " + listed(steps, " and ")
+                                 : listed(steps, ", then ");
     return mixedCase(id, function, name, setup, t, steps);
 }
 
@@ -540,21 +572,21 @@ std::vector<CameraCase> makeCases(const std::optional<uint32_t>& seed) {
         Amounts a = amounts(seed, id);
         const int presses = a.whole(1, 1, 4);
         const int t = anyT(a, 0);
-        cases.push_back(make(id, F::keySpecial, std::string(k.name) + ", camera turned",
-                             set.turned, t, {A::press(k.key, presses)}, {k.words(presses)}));
+        cases.push_back(make(id, F::keySpecial, std::string(k.name) + ", camera turned", set.turned,
+                             t, {A::press(k.key, presses)}, {k.words(presses)}));
     }
     {
         // Drawn, on the turned camera, so that the answer depends on the draw.
         Amounts a = amounts(seed, "keySpecial-quarter");
         const int t = anyT(a, 0);
-        cases.push_back(make("keySpecial-quarter", F::keySpecial,
-                             std::string("Right arrow 90 times, then Left arrow 90 times") +
-                                 (a.drawn() ? ", camera turned" : ""),
-                             a.drawn() ? set.turned : set.startUp, t,
-                             {A::press("Right", 90), A::press("Left", 90)},
-                             {"the view to turn right by 90 degrees about the camera's own y axis" +
-                                  Still,
-                              "the view to turn back to the start view" + Still}));
+        cases.push_back(make(
+            "keySpecial-quarter", F::keySpecial,
+            std::string("Right arrow 90 times, then Left arrow 90 times") +
+                (a.drawn() ? ", camera turned" : ""),
+            a.drawn() ? set.turned : set.startUp, t, {A::press("Right", 90), A::press("Left", 90)},
+            {std::string("the view to turn right by 90 degrees about the camera's own y axis") +
+                 Still,
+             std::string("the view to turn back to the start view") + Still}));
         // 180 turns in float: correct solutions land up to 2.3e-6 from the recording per
         // rotation entry, the nearest fault (turns about the world's axis) 0.45.
         cases.back().tolerance.rotation = 1e-3;
@@ -576,22 +608,22 @@ std::vector<CameraCase> makeCases(const std::optional<uint32_t>& seed) {
         Amounts a = amounts(seed, "tumble-origin-down");
         const int pixels = a.whole(10, 6, 30);
         const int steps = a.whole(10, 5, 12);
-        cases.push_back(make("tumble-origin-down", F::tumble,
-                             "left drag down, tumble about the origin, camera turned", set.turned,
-                             0, {A::drag(1, 0, pixels, steps)},
-                             {tumbleWords(0, pixels, 0) +
-                              ", the origin keeping its place in the view"}));
+        cases.push_back(
+            make("tumble-origin-down", F::tumble,
+                 "left drag down, tumble about the origin, camera turned", set.turned, 0,
+                 {A::drag(1, 0, pixels, steps)},
+                 {tumbleWords(0, pixels, 0) + ", the origin keeping its place in the view"}));
     }
     {
         Amounts a = amounts(seed, "tumble-origin-diagonal");
         const int right = a.whole(10, 6, 30);
         const int down = a.whole(10, 6, 30);
         const int steps = a.whole(10, 5, 12);
-        cases.push_back(make("tumble-origin-diagonal", F::tumble,
-                             "left drag down and right, tumble about the origin, camera turned",
-                             set.turned, 0, {A::drag(1, right, down, steps)},
-                             {tumbleWords(right, down, 0) +
-                              ", the origin keeping its place in the view"}));
+        cases.push_back(
+            make("tumble-origin-diagonal", F::tumble,
+                 "left drag down and right, tumble about the origin, camera turned", set.turned, 0,
+                 {A::drag(1, right, down, steps)},
+                 {tumbleWords(right, down, 0) + ", the origin keeping its place in the view"}));
     }
     {
         Amounts a = amounts(seed, "tumble-ahead-right");
@@ -608,11 +640,10 @@ std::vector<CameraCase> makeCases(const std::optional<uint32_t>& seed) {
         Amounts a = amounts(seed, "tumble-ahead-down");
         const int pixels = a.whole(10, 6, 30);
         const int steps = a.whole(10, 5, 12);
-        cases.push_back(make("tumble-ahead-down", F::tumble,
-                             "left drag down, tumble about the point ahead", set.turned, 1,
-                             {A::drag(1, 0, pixels, steps)},
-                             {tumbleWords(0, pixels, 1) +
-                              ", that point staying at the centre of the view"}));
+        cases.push_back(
+            make("tumble-ahead-down", F::tumble, "left drag down, tumble about the point ahead",
+                 set.turned, 1, {A::drag(1, 0, pixels, steps)},
+                 {tumbleWords(0, pixels, 1) + ", that point staying at the centre of the view"}));
     }
 
     // ---- motion: right drags pan, middle drags move along the line of sight ----------
@@ -622,8 +653,7 @@ std::vector<CameraCase> makeCases(const std::optional<uint32_t>& seed) {
         const int steps = a.whole(10, 5, 12);
         const int t = anyT(a, 0);
         cases.push_back(make("motion-pan-right", F::motion, "right drag right, camera turned",
-                             set.turned, t, {A::drag(3, pixels, 0, steps)},
-                             {panWords(pixels, 0)}));
+                             set.turned, t, {A::drag(3, pixels, 0, steps)}, {panWords(pixels, 0)}));
     }
     {
         Amounts a = amounts(seed, "motion-pan-down");
@@ -631,8 +661,7 @@ std::vector<CameraCase> makeCases(const std::optional<uint32_t>& seed) {
         const int steps = a.whole(10, 5, 12);
         const int t = anyT(a, 0);
         cases.push_back(make("motion-pan-down", F::motion, "right drag down, camera turned",
-                             set.turned, t, {A::drag(3, 0, pixels, steps)},
-                             {panWords(0, pixels)}));
+                             set.turned, t, {A::drag(3, 0, pixels, steps)}, {panWords(0, pixels)}));
     }
     {
         Amounts a = amounts(seed, "motion-zoom");
@@ -674,23 +703,21 @@ std::vector<CameraCase> makeCases(const std::optional<uint32_t>& seed) {
         }
     } else {
         // r sets the tumble point to 0: the tumble after it is about the origin.
-        cases.push_back(mixedCase("calcUVN-mixed", F::calcUVN,
-                                  "r, then a turn and a tumble, then r again", set.turned, 1,
-                                  {resetStep(), keyStep("Right", 10), tumbleStep(10, 6, 10, 0),
-                                   resetStep()}));
-        cases.push_back(mixedCase("keySpecial-mixed", F::keySpecial,
-                                  "Up arrow, a tumble, then Home and Right arrow", set.turned, 1,
-                                  {keyStep("Up", 5), tumbleStep(10, 0, 10, 1), keyStep("Home", 3),
-                                   keyStep("Right", 5)}));
-        cases.push_back(mixedCase("tumble-mixed", F::tumble,
-                                  "a tumble, a turn with the Right arrow, another tumble",
-                                  set.turned, 1,
-                                  {tumbleStep(10, 0, 10, 1), keyStep("Right", 10),
-                                   tumbleStep(0, 10, 10, 1)}));
+        cases.push_back(mixedCase(
+            "calcUVN-mixed", F::calcUVN, "r, then a turn and a tumble, then r again", set.turned, 1,
+            {resetStep(), keyStep("Right", 10), tumbleStep(10, 6, 10, 0), resetStep()}));
+        cases.push_back(mixedCase(
+            "keySpecial-mixed", F::keySpecial, "Up arrow, a tumble, then Home and Right arrow",
+            set.turned, 1,
+            {keyStep("Up", 5), tumbleStep(10, 0, 10, 1), keyStep("Home", 3), keyStep("Right", 5)}));
+        cases.push_back(
+            mixedCase("tumble-mixed", F::tumble,
+                      "a tumble, a turn with the Right arrow, another tumble", set.turned, 1,
+                      {tumbleStep(10, 0, 10, 1), keyStep("Right", 10), tumbleStep(0, 10, 10, 1)}));
         cases.push_back(mixedCase("motion-mixed", F::motion,
                                   "a pan, a tumble, another pan, then a zoom", set.turned, 1,
-                                  {panStep(20, 0, 10), tumbleStep(10, 0, 10, 1),
-                                   panStep(0, 20, 10), zoomStep(10, 10, 10)}));
+                                  {panStep(20, 0, 10), tumbleStep(10, 0, 10, 1), panStep(0, 20, 10),
+                                   zoomStep(10, 10, 10)}));
         cases.push_back(mixedCase("display-mixed", F::display,
                                   "the view after a turn, a tumble, a pan and a step back",
                                   set.turned, 1,

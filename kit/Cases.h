@@ -17,7 +17,7 @@
 // tumbles, say), which a function that keeps a camera of its own gets wrong. Each of its
 // actions names the function it exercises (`by`); a step of another function that goes
 // wrong is that function's mistake, judged in its own cases, and leaves the mixed case
-// undecided rather than failed.
+// undecided rather than failed: it earns no point (Judge.h).
 #pragma once
 
 #include "CameraWords.h"
@@ -54,11 +54,14 @@ struct CameraCase {
 // Every case, grouped by function in the order of cameraFunctions(): the fixed cases, the
 // ones students practise on.
 const std::vector<CameraCase>& cameraCases();
-// The same cases (ids, functions, names) with their start cameras and input amounts drawn
-// from `seed` instead: the set-up keys and drags of the cameras that start from one, the
-// start vectors of the direct calls of calcUVN, the drags' lengths and steps and the keys'
-// presses, within ranges that keep each case's words true. One seed gives the same cases
-// on every machine.
+// The same cases (ids, functions) with their start cameras and inputs drawn from `seed`
+// instead: the set-up keys and drags of the cameras that start from one, the start vectors
+// of the direct calls of calcUVN, the drags' lengths and steps, the keys' presses and the
+// tumble point wherever the case's words leave them open, and each mixed case whole (which
+// other functions step in, in which order, with which tumble point), within ranges that
+// keep each case's words true; a name may tell what was drawn. Each case draws from a stream
+// of its own, seeded from `seed` and its id, so that no case changes when another is added
+// or moved. One seed gives the same cases on every machine.
 std::vector<CameraCase> cameraCases(uint32_t seed);
 // A seed in decimal digits, 0 to 4294967295; none if `text` is not one.
 std::optional<uint32_t> readSeed(const std::string& text);

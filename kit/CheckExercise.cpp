@@ -378,7 +378,8 @@ void report(const Options& o, const std::string& name, bool built,
                 list += (list.empty() ? "" : ", ") + functionName(f.function);
         }
         if (!notStarted.empty())
-            std::cout << "\n" << wrap("Not started: " + notStarted + " (" + NotStartedWords + ").", 0);
+            std::cout << "\n"
+                      << wrap("Not started: " + notStarted + " (" + NotStartedWords + ").", 0);
         if (!notChecked.empty())
             std::cout << "\n"
                       << wrap("Not checked: " + notChecked +

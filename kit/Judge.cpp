@@ -147,6 +147,20 @@ std::string troubleWords(const CameraCase& c, const ProbeRun& run) {
     return "";
 }
 
+// What went wrong in the action the run's trouble came in, after the action's words.
+std::string stepTroubleWords(const CameraCase& c, const ProbeRun& run) {
+    switch (run.trouble) {
+        case ProbeRun::Ended:
+            return "ended the program (" + Process::describeStatus(run.status) + ")";
+        case ProbeRun::Hangs:
+            return "never returned: the program stopped responding";
+        case ProbeRun::NoRedisplay:
+            return "drew no frame: it requested no redisplay";
+        default:
+            return "did not complete: " + troubleWords(c, run);
+    }
+}
+
 // Whether the recorded starter passes the case: every state as the full program's.
 bool starterPasses(const CameraCase& c, const RecordedCase& r) {
     for (size_t s = 0; s < c.actions.size() + 1; ++s)
@@ -189,11 +203,10 @@ void undecided(CaseResult& result, const CameraCase& c, const RecordedCase& r, s
                const std::string& what) {
     result.undecided = true;
     result.expected = expectedWords(c, r, action + 1);
-    const std::string step =
-        c.actions[action].describe() +
-        (c.actions.size() > 1 ? " (step " + std::to_string(action + 1) + " of " +
-                                    std::to_string(c.actions.size()) + ")"
-                              : "");
+    std::string step = c.actions[action].describe();
+    if (c.actions.size() > 1)
+        step += " (step " + std::to_string(action + 1) + " of " + std::to_string(c.actions.size()) +
+                ")";
     result.seen = "undecided: a step of " + functionName(c.actionBy(action)) +
                   " went wrong before " + functionName(c.function) +
                   "'s part of the case was done: " + step + " " + what + "; no point for " +
@@ -229,8 +242,8 @@ CaseResult judge(const CameraCase& c, const RecordedCase& r, const ProbeRun& run
     }
 
     // The steps the run completed: all, or those before the action in trouble.
-    const size_t completed = std::min(
-        run.states.size(), run.trouble == ProbeRun::None ? steps : size_t(run.action + 1));
+    const size_t completed =
+        std::min(run.states.size(), run.trouble == ProbeRun::None ? steps : size_t(run.action + 1));
     for (size_t s = 0; s < completed; ++s) {
         const CameraState& seen = run.states[s];
         if (sameStep(c, seen, r.expected[s]))
@@ -259,6 +272,11 @@ CaseResult judge(const CameraCase& c, const RecordedCase& r, const ProbeRun& run
     }
 
     // Trouble in the action after the completed steps.
+    if (completed == 0) {  // before the first frame
+        result.expected = expectedWords(c, r, 0);
+        result.seen = troubleWords(c, run);
+        return result;
+    }
     const size_t action = completed - 1;
     const size_t failed = action + 1;  // the step that did not complete
     if (c.actionBy(action) != c.function) {
@@ -267,13 +285,7 @@ CaseResult judge(const CameraCase& c, const RecordedCase& r, const ProbeRun& run
             return result;
         }
         result.likeStarter = asStarter(c, r, run, action);
-        const std::string what =
-            run.trouble == ProbeRun::Ended ? "ended the program (" +
-                                                 Process::describeStatus(run.status) + ")"
-            : run.trouble == ProbeRun::Hangs       ? "never returned: the program stopped responding"
-            : run.trouble == ProbeRun::NoRedisplay ? "drew no frame: it requested no redisplay"
-                                                   : "did not complete: " + troubleWords(c, run);
-        undecided(result, c, r, action, what);
+        undecided(result, c, r, action, stepTroubleWords(c, run));
         return result;
     }
     result.expected = expectedWords(c, r, failed);
@@ -324,10 +336,14 @@ std::vector<FunctionResult> functionResults(const std::vector<CaseResult>& cases
                 starter = starter && c.likeStarter;
                 notRun = notRun && c.notRun;
             }
-        r.status = notRun                                                 ? "not checked"
-                   : failures == 0 && earned > 0                          ? "done"
-                   : earned == 0 && (failures == 0 || passes > 0 || starter) ? "not started"
-                                                                          : "wrong";
+        if (notRun)
+            r.status = "not checked";
+        else if (failures == 0 && earned > 0)
+            r.status = "done";
+        else if (earned == 0 && (failures == 0 || passes > 0 || starter))
+            r.status = "not started";  // nothing it does earns anything yet
+        else
+            r.status = "wrong";
         r.points = r.status == "done" || r.status == "wrong" ? passes : 0;
         results.push_back(r);
     }

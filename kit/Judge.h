@@ -32,8 +32,8 @@ struct CaseResult {
     bool likeStarter = false;    // every state judged as the starter's
     bool starterPasses = false;  // the untouched starter passes the case too (recorded)
     bool notRun = false;         // start-up stopped before the function's own code could run
-    std::string expected;      // in words
-    std::string seen;          // in words
+    std::string expected;        // in words
+    std::string seen;            // in words
     double seconds = 0;
     bool havePicture = false;
     Image picture;  // the window at the end of the run, when asked for

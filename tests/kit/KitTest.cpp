@@ -6,7 +6,9 @@
 // They run the real programs and scripts. The faulty solutions are probe builds of this
 // build folder (tests/kit/CMakeLists.txt), built once; the hand-out and submission tests
 // build fresh folders of their own (about a minute each).
+#include "CameraWords.h"
 #include "Cases.h"
+#include "Judge.h"
 #include "Process.h"
 #include "SandboxHere.h"
 #include "TempFolder.h"
@@ -21,6 +23,7 @@
 #include <functional>
 #include <iterator>
 #include <map>
+#include <optional>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -42,7 +45,15 @@ const double CheckSeconds = 300;  // one check, generously
 const double BuildSeconds = 900;  // a fresh build and checks
 
 const char* const Functions[] = {"calcUVN", "keySpecial", "tumble", "motion", "display"};
-const int MaxPoints[] = {6, 11, 6, 5, 4};  // the cases of each function
+
+// The cases of a function (its points at most), and of all five.
+int maxPoints(const std::string& function) {
+    const std::vector<CameraCase>& cases = cameraCases();
+    return int(std::count_if(cases.begin(), cases.end(), [&](const CameraCase& c) {
+        return functionName(c.function) == function;
+    }));
+}
+std::string allPoints() { return std::to_string(cameraCases().size()); }
 
 // The seeds whose cases the build records for these tests (tests/kit/CMakeLists.txt).
 const std::vector<uint32_t> TestSeeds = {TARNIK_KIT_TEST_SEEDS};
@@ -83,16 +94,27 @@ std::map<std::string, std::string> statuses(const std::string& json) {
     return found;
 }
 
-// The "seen" words of the failing cases of one function in a JSON result.
-std::string seenOf(const std::string& json, const std::string& function) {
+// The "seen" (or "expected") words of the failing cases of one function in a JSON result.
+std::string seenOf(const std::string& json, const std::string& function,
+                   const std::string& field = "seen") {
     std::string words;
     static const std::regex entry(
-        R"re(\{"function": "(\w+)", "id": "[^"]*", "name": "[^"]*", "result": "fail",\s*"expected": "[^"]*",\s*"seen": "([^"]*)")re");
+        R"re(\{"function": "(\w+)", "id": "[^"]*", "name": "[^"]*", "result": "fail",\s*"expected": "([^"]*)",\s*"seen": "([^"]*)")re");
     for (auto it = std::sregex_iterator(json.begin(), json.end(), entry);
          it != std::sregex_iterator(); ++it)
         if ((*it)[1] == function)
-            words += std::string((*it)[2]) + "\n";
+            words += std::string((*it)[field == "seen" ? 3 : 2]) + "\n";
     return words;
+}
+
+// The points of each function in a JSON result.
+std::map<std::string, int> pointsOf(const std::string& json) {
+    std::map<std::string, int> found;
+    static const std::regex entry(R"re(\{"name": "(\w+)", "status": "[a-z ]+", "points": (\d+))re");
+    for (auto it = std::sregex_iterator(json.begin(), json.end(), entry);
+         it != std::sregex_iterator(); ++it)
+        found[(*it)[1]] = std::stoi((*it)[2]);
+    return found;
 }
 
 void expectStatuses(const std::string& json, const std::map<std::string, std::string>& expected,
@@ -107,13 +129,19 @@ void expectStatuses(const std::string& json, const std::map<std::string, std::st
     }
 }
 
-// Runs check_exercise on a probe build of this build folder; returns its JSON result.
-std::string checkProbe(const std::string& probe, int expectedStatus) {
+// Runs check_exercise on a probe build of this build folder, on the cases of `seed` if
+// given; returns its JSON result.
+std::string checkProbe(const std::string& probe, int expectedStatus,
+                       const std::optional<uint32_t>& seed = {}) {
     TempFolder dir;
     const std::string json = dir.path() + "/result.json";
-    const Result r = run({BuildDir + "/check_exercise", "--probe", probe, "--quiet", "--json", json,
-                          "--junit", dir.path() + "/result.xml"},
-                         BuildDir, CheckSeconds);
+    std::vector<std::string> argv = {
+        BuildDir + "/check_exercise", "--probe", probe, "--quiet", "--json", json, "--junit",
+        dir.path() + "/result.xml"};
+    if (seed)
+        argv.insert(argv.end(),
+                    {"--seed", std::to_string(*seed), "--recorded", seededRecording(*seed)});
+    const Result r = run(argv, BuildDir, CheckSeconds);
     std::cout << r.out;
     EXPECT_EQ(r.status, expectedStatus) << r.out;
     const std::string junit = readFile(dir.path() + "/result.xml");
@@ -177,6 +205,7 @@ struct Fault {
     const char* function;          // the one function to blame, or "" for a correct solution
     const char* seen;              // words its failing cases say
     const char* status = "wrong";  // the blamed function's status
+    const char* expected = "";     // words its failing cases expect
 };
 
 void PrintTo(const Fault& fault, std::ostream* out) { *out << fault.name; }
@@ -189,7 +218,10 @@ class FaultySolution : public testing::TestWithParam<Fault> {};
 TEST(Kit, FullProgramPassesEveryCase) {
     const std::string json = checkProbe("tarnik_probe", 0);
     expectStatuses(json, {}, "done");
-    EXPECT_NE(json.find(R"("totals": {"points": 32, "max_points": 32)"), std::string::npos) << json;
+    EXPECT_NE(
+        json.find(R"("totals": {"points": )" + allPoints() + R"(, "max_points": )" + allPoints()),
+        std::string::npos)
+        << json;
     EXPECT_NE(json.find(R"("kit_version": ")" TARNIK_VERSION "\""), std::string::npos) << json;
 }
 
@@ -213,11 +245,14 @@ TEST(Kit, CheckerTellsItsVersionAndTheScriptItsUsage) {
         << unknown.out;
 }
 
-// A faulty solution is blamed on its own function only, with words that say what it does;
-// a correct one written or drawing in a way of its own (a noisy standard error, two swaps
-// per frame, a redraw that never stops, a tumble by Rodrigues' formula) is done. What a program
-// prints never counts, and a program that stops in init at start-up is told as such, in a few
-// seconds.
+// A faulty solution is blamed on its own function only, with words that say what it does
+// (rows of unit length that are not perpendicular, a translation in the wrong row, a tumble
+// the wrong way, against the direction the expected words give); a mixed case of another
+// function that its mistake leaves undecided fails nothing of that function, which stays
+// done. A correct one written or drawing in a way of its own (a noisy standard error, two
+// swaps per frame, a redraw that never stops, a tumble by Rodrigues' formula) is done. What a
+// program prints never counts, and a program that stops in init at start-up is told as such,
+// in a few seconds.
 TEST_P(FaultySolution, IsBlamedOnItsOwnFunctionOnly) {
     const Fault f = GetParam();
     const bool correct = *f.function == '\0';
@@ -232,6 +267,7 @@ TEST_P(FaultySolution, IsBlamedOnItsOwnFunctionOnly) {
     expectStatuses(json, {{f.function, f.status}}, stopsStartUp ? "not checked" : "done");
     if (std::string(f.status) == "wrong") {
         EXPECT_NE(seenOf(json, f.function).find(f.seen), std::string::npos) << json;
+        EXPECT_NE(seenOf(json, f.function, "expected").find(f.expected), std::string::npos) << json;
     }
 }
 
@@ -259,6 +295,20 @@ INSTANTIATE_TEST_SUITE_P(
               "display changed the camera it draws with: a turn of 1 degree about the camera's "
               "own y axis"},
         Fault{"display-calls-calcUVN", "display", "a view matrix whose turn is not that of"},
+        Fault{"calcUVN-not-perpendicular", "calcUVN",
+              "u, v and n are unit length but not perpendicular to each other: u.v = 0, u.n = 0 "
+              "and v.n = 0.447"},
+        Fault{"display-translation-in-row-3", "display",
+              "the turn of viewRotation in the view matrix, but a translation in its row 3, (0, "
+              "-4.472, -35.777, 1), where a view matrix has (0, 0, 0, 1): the translation belongs "
+              "in column 3 (row 3 holds the right one, in the wrong place)"},
+        Fault{"tumble-turns-backwards", "tumble",
+              "after the left drag by (10, 0) pixels, a turn of -5 degrees about the world's y "
+              "axis (the world turning clockwise seen from above)",
+              "wrong",
+              "after the left drag by (10, 0) pixels, a turn of 5 degrees about the world's y axis "
+              "through the origin, the world turning counter-clockwise seen from above (the near "
+              "side of the world following the mouse to the right)"},
         Fault{"display-swaps-twice", "", ""}, Fault{"display-redraws-continuously", "", ""},
         Fault{"correct-tumble-rodrigues", "", ""}),
     [](const testing::TestParamInfo<Fault>& info) {
@@ -268,6 +318,64 @@ INSTANTIATE_TEST_SUITE_P(
                 c = '_';
         return name;
     });
+
+namespace {
+
+// The untouched starter with one function broken (submissions/starter-NAME.patch).
+struct BrokenStarter {
+    const char* name;
+    const char* broken;  // the function broken, or "" for one that is only junk
+};
+
+void PrintTo(const BrokenStarter& starter, std::ostream* out) { *out << starter.name; }
+
+class StarterBroken : public testing::TestWithParam<BrokenStarter> {};
+
+}  // namespace
+
+// The untouched starter with a function broken where another function's step of a mixed
+// case runs it (an end, a hang, a skipped redisplay), or with a line of junk in keySpecial
+// that passes nothing new, earns no point at all, on the fixed cases and on a seed's (whose
+// mixed cases hold other functions' steps, r among them): each function it did not write
+// is "not started", and the broken one earns nothing either.
+TEST_P(StarterBroken, EarnsNoPoint) {
+    const BrokenStarter b = GetParam();
+    for (const std::optional<uint32_t> seed :
+         {std::optional<uint32_t>(), std::optional(TestSeeds[0])}) {
+        SCOPED_TRACE(seed ? "seed " + std::to_string(*seed) : "the fixed cases");
+        const std::string json =
+            checkProbe(std::string("kit_fault_starter-") + b.name + "_probe", 1, seed);
+        const auto found = statuses(json);
+        const auto points = pointsOf(json);
+        for (const char* function : Functions) {
+            EXPECT_EQ(points.count(function) ? points.at(function) : -1, 0) << function << ":\n"
+                                                                            << json;
+            if (function != std::string(b.broken)) {
+                EXPECT_EQ(found.count(function) ? found.at(function) : "", "not started")
+                    << function << ":\n"
+                    << json;
+            }
+        }
+        EXPECT_NE(json.find(R"("totals": {"points": 0,)"), std::string::npos) << json;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Kit, StarterBroken,
+                         testing::Values(BrokenStarter{"keySpecial-exits", "keySpecial"},
+                                         BrokenStarter{"keySpecial-no-redisplay", "keySpecial"},
+                                         BrokenStarter{"keySpecial-junk", ""},
+                                         BrokenStarter{"tumble-exits", "tumble"},
+                                         BrokenStarter{"tumble-hangs", "tumble"},
+                                         BrokenStarter{"tumble-no-redisplay", "tumble"},
+                                         BrokenStarter{"motion-exits", "motion"},
+                                         BrokenStarter{"calcUVN-exits-on-r", "calcUVN"}),
+                         [](const testing::TestParamInfo<BrokenStarter>& info) {
+                             std::string name = info.param.name;
+                             for (char& c : name)
+                                 if (c == '-')
+                                     c = '_';
+                             return name;
+                         });
 
 // The hand-out holds no solution in any form: no line of the five functions' full form in
 // any file, no computation of a camera in the kit, and recorded results that are numbers
@@ -421,7 +529,12 @@ TEST(Kit, FolderOfSubmissionsGivesASummaryTable) {
     std::cout << r.out;
     EXPECT_EQ(r.status, 1) << r.out;
     const std::string table = readFile(results + "/summary.txt");
-    EXPECT_TRUE(std::regex_search(table, std::regex(R"(ada +6/6 +3/11 x +6/6 +5/5 +4/4 +24/32)")))
+    // Ada's keySpecial turns about the world's axes: it fails the cases of its turns, and
+    // its mixed case unless that holds moves only; the mixed case of each other function
+    // may hold a turn of hers, which leaves it undecided, without a point (the cases are
+    // drawn afresh for each grading).
+    EXPECT_TRUE(std::regex_search(
+        table, std::regex(R"(ada +[56]/6 +[34]/11 x +[56]/6 +[45]/5 +[34]/4 +2[0-5]/32)")))
         << table;
     EXPECT_TRUE(std::regex_search(table, std::regex(R"(bob +0/6 +0/11 .*does not build)"))) << table;
     expectStatuses(readFile(results + "/students/bob.json"), {}, "does not build");
@@ -434,7 +547,9 @@ TEST(Kit, FolderOfSubmissionsGivesASummaryTable) {
     for (const std::string& name : {std::string("ada"), std::string("bob"), longName}) {
         const size_t at = table.find("\n" + name + " ");
         ASSERT_NE(at, std::string::npos) << name << " in:\n" << table;
-        EXPECT_EQ(table.substr(at + 1 + column, 4), name == "bob" ? "0/6 " : "6/6 ") << table;
+        const std::string calcUVN = table.substr(at + 1 + column, 4);
+        EXPECT_TRUE(name == "bob" ? calcUVN == "0/6 " : calcUVN == "5/6 " || calcUVN == "6/6 ")
+            << table;
     }
     const std::string students = results + "/students";
     expectStatuses(readFile(students + "/ada.json"), {{"keySpecial", "wrong"}}, "done");
@@ -512,12 +627,18 @@ TEST(KitSeeds, OneSeedDrawsTheSameCasesAnotherSeedOthers) {
     const std::vector<CameraCase> one = cameraCases(1);
     EXPECT_EQ(one[1].id, "calcUVN-along-x");
     EXPECT_EQ(one[1].start,
-              "viewRotation 1 0 0 0 0 1 0 0 0 0 1 0 0 0 0 1 calcUVN 2 0 0 0 1.75 1.5 0 0");
+              "viewRotation 1 0 0 0 0 1 0 0 0 0 1 0 0 0 0 1 calcUVN 2.5 0 0 0 0 2.5 0 0");
     ASSERT_EQ(one[6].id, "keySpecial-up");
     ASSERT_EQ(one[6].setup.size(), 2u);
     EXPECT_EQ(one[6].setup[0].describe() + ", " + one[6].setup[1].describe() + ", then " +
                   one[6].actions.at(0).describe(),
-              "37 presses of the Left key, 11 presses of the Up key, then 4 presses of the Up key");
+              "28 presses of the Left key, 11 presses of the Up key, then the Up key");
+    const auto mixed = std::find_if(one.begin(), one.end(),
+                                    [](const CameraCase& c) { return c.id == "keySpecial-mixed"; });
+    ASSERT_NE(mixed, one.end());
+    EXPECT_EQ(mixed->name,
+              "Down arrow, Insert, a tumble about the point ahead, r, then Down arrow");
+    EXPECT_EQ(mixed->t, 1);
 }
 
 // Whatever the seed, each case stays what its words say: the direct calls of calcUVN get
@@ -595,13 +716,15 @@ TEST(KitSeeds, FullProgramPassesEveryCaseOfEachSeed) {
                              BuildDir, CheckSeconds);
         EXPECT_EQ(r.status, 0) << r.out;
         EXPECT_EQ(r.out.substr(0, r.out.find('\n')),
-                  "Checking the camera of tarnik: 32 cases of seed " + std::to_string(seed) +
-                      ", each a fresh start of the program");
+                  "Checking the camera of tarnik: " + allPoints() + " cases of seed " +
+                      std::to_string(seed) + ", each a fresh start of the program");
         const std::string result = readFile(json);
         expectStatuses(result, {}, "done");
         EXPECT_NE(result.find("\"seed\": " + std::to_string(seed) + ","), std::string::npos)
             << result;
-        EXPECT_NE(result.find(R"("totals": {"points": 32, "max_points": 32)"), std::string::npos)
+        EXPECT_NE(result.find(R"("totals": {"points": )" + allPoints() + R"(, "max_points": )" +
+                              allPoints()),
+                  std::string::npos)
             << result;
 
         const Result otherwise = run(
@@ -693,37 +816,464 @@ TEST(KitSeeds, ResultsFileScoresEachFunction) {
     const std::string fault = results({"--probe", "kit_fault_keySpecial-world-axes_probe",
                                        "--recorded", seededRecording(TestSeeds[0])});
     std::istringstream lines(fault);
-    for (size_t i = 0; i < std::size(Functions); ++i) {
+    for (const char* function : Functions) {
         std::string line;
         ASSERT_TRUE(std::getline(lines, line)) << fault;
-        const std::string total = std::to_string(MaxPoints[i]);
-        if (std::string(Functions[i]) == "keySpecial") {
+        const int total = maxPoints(function);
+        if (std::string(function) == "keySpecial") {
             EXPECT_TRUE(std::regex_match(
-                line, std::regex("keySpecial [0-9]+ " + total + " wrong: [0-9]+ of " + total +
-                                 " cases pass True")))
+                line,
+                std::regex("keySpecial [0-9]+ " + std::to_string(total) + " wrong: [0-9]+ of " +
+                           std::to_string(total) + " cases pass True")))
                 << line;
-            EXPECT_EQ(line.find("keySpecial " + total + " "), std::string::npos) << line;
-        } else {
-            EXPECT_EQ(line, std::string(Functions[i]) + " " + total + " " + total +
-                                " done: " + total + " of " + total + " cases pass False");
+            EXPECT_EQ(line.find("keySpecial " + std::to_string(total) + " "), std::string::npos)
+                << line;
+            continue;
         }
+        // Done, each point but those of a mixed case that a turn of keySpecial left
+        // undecided, which the output then tells.
+        std::smatch m;
+        ASSERT_TRUE(std::regex_match(
+            line, m,
+            std::regex(std::string(function) + " ([0-9]+) " + std::to_string(total) +
+                       " done: ([0-9]+) of " + std::to_string(total) +
+                       " cases pass(?:, ([0-9]+) undecided)? (True|False)")))
+            << line;
+        const int points = std::stoi(m[1]), undecided = m[3].matched ? std::stoi(m[3]) : 0;
+        EXPECT_EQ(std::stoi(m[2]), points) << line;
+        EXPECT_EQ(points + undecided, total) << line;
+        EXPECT_EQ(m[4] == "True", undecided > 0) << line;
     }
     std::string more;
     EXPECT_FALSE(std::getline(lines, more)) << "more than five tests: " << more;
 
     const std::string notBuilt = results({"--not-built", "--name", "bob"});
     std::string expected;
-    for (size_t i = 0; i < std::size(Functions); ++i)
-        expected += std::string(Functions[i]) + " 0 " + std::to_string(MaxPoints[i]) +
+    for (const char* function : Functions)
+        expected += std::string(function) + " 0 " + std::to_string(maxPoints(function)) +
                     " the program does not build False\n";
     EXPECT_EQ(notBuilt, expected);
 
     // A submission that stopped the checker itself (scripts/check-exercise tells why).
     const std::string stopped = results({"--stopped", "the checker was ended by signal 9"});
     expected.clear();
-    for (size_t i = 0; i < std::size(Functions); ++i)
-        expected += std::string(Functions[i]) + " 0 " + std::to_string(MaxPoints[i]) +
+    for (const char* function : Functions)
+        expected += std::string(function) + " 0 " + std::to_string(maxPoints(function)) +
                     " not checked: the submission stopped the checker: the checker was ended by "
                     "signal 9 False\n";
     EXPECT_EQ(stopped, expected);
+}
+
+namespace {
+
+// The kind of an input: "key Up", "button 1, dx +, dy 0".
+std::string inputKind(const CameraAction& a) {
+    const auto sign = [](int v) { return v > 0 ? "+" : v < 0 ? "-" : "0"; };
+    return a.kind == CameraAction::Key
+               ? "key " + a.key
+               : "button " + std::to_string(a.button) + ", dx " + sign(a.dx) + ", dy " + sign(a.dy);
+}
+
+// The largest amounts of an input: presses, pixels across and up or down, motion steps.
+struct InputRange {
+    int times = 0, dx = 0, dy = 0, steps = 0;
+    int smallest = 1 << 30;  // the smallest of those that are not 0
+};
+
+void widen(InputRange& range, const CameraAction& a) {
+    for (int v : {a.times, std::abs(a.dx), std::abs(a.dy), a.steps})
+        if (v != 0)
+            range.smallest = std::min(range.smallest, v);
+    range.times = std::max(range.times, a.times);
+    range.dx = std::max(range.dx, std::abs(a.dx));
+    range.dy = std::max(range.dy, std::abs(a.dy));
+    range.steps = std::max(range.steps, a.steps);
+}
+
+// The set-up of a case, in words.
+std::string setUpOf(const CameraCase& c) {
+    std::string text;
+    for (const CameraAction& a : c.setup)
+        text += a.describe() + " in " + std::to_string(a.steps) + "; ";
+    return text;
+}
+
+// What sets each mixed case apart from another: whose each step is, what kind of input it
+// is, and the tumble point.
+std::string structureOf(const CameraCase& c) {
+    std::string text = "t " + std::to_string(c.t) + ":";
+    for (size_t i = 0; i < c.actions.size(); ++i) {
+        const CameraAction& a = c.actions[i];
+        text += " " + functionName(c.actionBy(i)) + "/" +
+                (a.kind == CameraAction::Key ? a.key : "button " + std::to_string(a.button));
+    }
+    return text;
+}
+
+}  // namespace
+
+// A seed draws each mixed case whole, its structure as well as its amounts: which other
+// functions step in (r among them), in which order, with which tumble point; the same for a
+// seed every time, and otherwise from seed to seed. Neither the tumble point nor the first
+// input marks a mixed case: the cases without a left drag draw their tumble point too, and a
+// mixed case begins with an input that a single case sends from the same camera, with the
+// same tumble point and amounts in the same ranges, so that it shows itself mixed at its
+// second input at the earliest. Each mixed case has a step of its own just after another
+// function's (display's part is the frame of each step, whose steps are all the others'),
+// and its words stay true: each tumble says which way it turns and about which point, r
+// setting it back to the origin.
+TEST(KitSeeds, MixedCasesAreDrawnWhole) {
+    std::map<std::string, std::set<std::string>> structures;  // per mixed case
+    std::map<std::string, std::set<std::string>> othersIn;    // the functions stepping in
+    std::set<int> mixedT, singleT;
+    // The first inputs that the single cases send from the camera the mixed cases start
+    // from, and those of the mixed cases: their kinds with the tumble point, and the range of
+    // each kind's amounts.
+    std::set<std::string> singleKinds, mixedKinds;
+    std::map<std::string, InputRange> singleFirst, mixedFirst;
+    for (uint32_t seed = 0; seed < 200; ++seed) {
+        const std::vector<CameraCase> cases = cameraCases(seed);
+        const std::vector<CameraCase> again = cameraCases(seed);
+        const auto mixedOne = std::find_if(cases.begin(), cases.end(),
+                                           [](const CameraCase& c) { return !c.by.empty(); });
+        ASSERT_NE(mixedOne, cases.end());
+        for (const CameraCase& c : cases)
+            if (!c.actions.empty() && setUpOf(c) == setUpOf(*mixedOne)) {
+                const std::string kind = inputKind(c.actions[0]);
+                (c.by.empty() ? singleKinds : mixedKinds)
+                    .insert("t " + std::to_string(c.t) + ", " + kind);
+                widen((c.by.empty() ? singleFirst : mixedFirst)[kind], c.actions[0]);
+            }
+        for (size_t i = 0; i < cases.size(); ++i) {
+            const CameraCase& c = cases[i];
+            EXPECT_EQ(structureOf(c), structureOf(again[i])) << "seed " << seed << ", " << c.id;
+            const bool mixed = !c.by.empty();
+            bool leftDrag = false;
+            for (const CameraAction& a : c.actions)
+                leftDrag = leftDrag || (a.kind == CameraAction::Drag && a.button == 1);
+            if (mixed) {
+                structures[c.id].insert(structureOf(c));
+                mixedT.insert(c.t);
+                bool ownAfterOther = false;
+                for (size_t a = 0; a < c.actions.size(); ++a) {
+                    if (c.actionBy(a) != c.function)
+                        othersIn[c.id].insert(functionName(c.actionBy(a)));
+                    ownAfterOther = ownAfterOther || (a > 0 && c.actionBy(a) == c.function &&
+                                                      c.actionBy(a - 1) != c.function);
+                }
+                EXPECT_TRUE(c.function == CameraFunction::display ? c.view : ownAfterOther)
+                    << "seed " << seed << ", " << c.id << ": " << structureOf(c);
+            } else if (!leftDrag && c.start.empty()) {
+                singleT.insert(c.t);
+            }
+            // The words of each left drag: its direction, and the point it turns about.
+            int t = c.t;
+            for (size_t a = 0; a < c.actions.size(); ++a) {
+                const CameraAction& action = c.actions[a];
+                const std::string& words = c.expected.at(a + 1);
+                if (action.kind == CameraAction::Key && action.key == "r")
+                    t = 0;
+                if (action.kind != CameraAction::Drag || action.button != 1)
+                    continue;
+                const std::string where = "seed " + std::to_string(seed) + ", " + c.id + ": " +
+                                          action.describe() + ": " + words;
+                EXPECT_NE(
+                    words.find(t == 0 ? "through the origin" : "through the point 30 units ahead"),
+                    std::string::npos)
+                    << where;
+                if (action.dx != 0) {
+                    EXPECT_NE(words.find(std::string(" the world turning ") +
+                                         (action.dx > 0 ? "counter-clockwise" : "clockwise") +
+                                         " seen from above"),
+                              std::string::npos)
+                        << where;
+                }
+                if (action.dy != 0) {
+                    EXPECT_NE(words.find(action.dy > 0 ? "turning up" : "turning down"),
+                              std::string::npos)
+                        << where;
+                }
+                EXPECT_NE(words.find(std::string("following the mouse ") +
+                                     (action.dx > 0   ? "to the right"
+                                      : action.dx < 0 ? "to the left"
+                                      : action.dy > 0 ? "down"
+                                                      : "up")),
+                          std::string::npos)
+                    << where;
+            }
+        }
+    }
+    EXPECT_EQ(structures.size(), 5u);  // one mixed case per function
+    for (const CameraCase& c : cameraCases()) {
+        if (c.by.empty())
+            continue;
+        EXPECT_GE(structures[c.id].size(), 50u) << c.id;
+        // Each of the others steps into it, for some seed.
+        std::set<std::string> others = {"calcUVN", "keySpecial", "tumble", "motion"};
+        others.erase(functionName(c.function));
+        EXPECT_EQ(othersIn[c.id], others) << c.id;
+    }
+    EXPECT_EQ(mixedT, (std::set<int>{0, 1}));
+    EXPECT_EQ(singleT, (std::set<int>{0, 1}));
+    // A mixed case begins as some single case from the same camera does.
+    EXPECT_FALSE(mixedFirst.empty());
+    for (const std::string& kind : mixedKinds) {
+        EXPECT_TRUE(singleKinds.count(kind)) << "a mixed case begins with " << kind;
+    }
+    for (const auto& [kind, range] : mixedFirst) {
+        ASSERT_TRUE(singleFirst.count(kind)) << "a mixed case begins with " << kind;
+        const InputRange& single = singleFirst.at(kind);
+        EXPECT_TRUE(range.times <= single.times && range.dx <= single.dx && range.dy <= single.dy &&
+                    range.steps <= single.steps && range.smallest >= single.smallest)
+            << kind;
+    }
+}
+
+namespace {
+
+CameraState camera(double x, const std::array<double, 16>& rotation = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0,
+                                                                       1, 0, 0, 0, 0, 1}) {
+    CameraState s;
+    s.eye = {x, 20, 30, 1};
+    s.rotation = rotation;
+    return s;
+}
+
+// A mixed case of tumble with a step of keySpecial between two of its own, recorded: the
+// full program moves the eye 1 unit to the right in each step, the starter does nothing.
+struct MixedFixture {
+    CameraCase c;
+    RecordedCase recorded;
+    MixedFixture(const std::vector<CameraFunction>& by) {
+        c.id = "tumble-fixture";
+        c.function = CameraFunction::tumble;
+        c.name = "a fixture";
+        for (CameraFunction f : by) {
+            c.actions.push_back(f == CameraFunction::tumble ? CameraAction::drag(1, 10, 0)
+                                                            : CameraAction::press("Right", 5));
+            c.by.push_back(f);
+        }
+        c.expected.assign(by.size() + 1, "");
+        for (size_t s = 0; s <= by.size(); ++s) {
+            recorded.expected.push_back(camera(double(s)));
+            recorded.starter.push_back(camera(0));
+        }
+    }
+};
+
+}  // namespace
+
+// Each step of a mixed case is judged as its function's, in order: an own step that went
+// wrong first fails the case, though another function's goes wrong after it; another
+// function's step that went wrong first (a wrong camera, an end, a hang, no redraw) leaves
+// the case undecided, without a point, while some of the case's own part is still to come,
+// and after the last of it takes nothing from a case the function did right.
+TEST(KitJudge, StepsAreJudgedAsTheirFunctionsOwn) {
+    using F = CameraFunction;
+    const double X = 7;  // a wrong eye
+    struct Row {
+        const char* what;
+        std::vector<F> by;
+        std::vector<double> eyes;  // the eye x of each state the run got to
+        ProbeRun::Trouble trouble;
+        int action;  // of the trouble
+        const char* result;
+    };
+    const Row rows[] = {
+        {"all right",
+         {F::tumble, F::keySpecial, F::tumble},
+         {0, 1, 2, 3},
+         ProbeRun::None,
+         -1,
+         "pass"},
+        {"own step wrong",
+         {F::tumble, F::keySpecial, F::tumble},
+         {0, X, X, X},
+         ProbeRun::None,
+         -1,
+         "fail"},
+        {"other's step wrong",
+         {F::tumble, F::keySpecial, F::tumble},
+         {0, 1, X, X},
+         ProbeRun::None,
+         -1,
+         "undecided"},
+        {"own step wrong, then the other's ends the program",
+         {F::tumble, F::keySpecial, F::tumble},
+         {0, X},
+         ProbeRun::Ended,
+         1,
+         "fail"},
+        {"other's step ends the program",
+         {F::tumble, F::keySpecial, F::tumble},
+         {0, 1},
+         ProbeRun::Ended,
+         1,
+         "undecided"},
+        {"other's step hangs",
+         {F::tumble, F::keySpecial, F::tumble},
+         {0, 1},
+         ProbeRun::Hangs,
+         1,
+         "undecided"},
+        {"other's step draws nothing",
+         {F::tumble, F::keySpecial, F::tumble},
+         {0, 1, 2},
+         ProbeRun::NoRedisplay,
+         1,
+         "undecided"},
+        {"own step ends the program",
+         {F::tumble, F::keySpecial, F::tumble},
+         {0, 1, 2},
+         ProbeRun::Ended,
+         2,
+         "fail"},
+        {"other's last step wrong, after the own ones",
+         {F::tumble, F::tumble, F::keySpecial},
+         {0, 1, 2, X},
+         ProbeRun::None,
+         -1,
+         "pass"},
+        {"other's last step ends the program, after the own ones",
+         {F::tumble, F::keySpecial},
+         {0, 1},
+         ProbeRun::Ended,
+         1,
+         "pass"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        const MixedFixture f(row.by);
+        ProbeRun run;
+        run.stage = ProbeRun::Drawn;
+        run.trouble = row.trouble;
+        run.action = row.action;
+        run.status = row.trouble == ProbeRun::Ended ? 0 : -1;
+        for (double x : row.eyes)
+            run.states.push_back(camera(x));
+        const CaseResult result = judge(f.c, f.recorded, run);
+        EXPECT_EQ(result.pass        ? "pass"
+                  : result.undecided ? "undecided"
+                                     : "fail",
+                  std::string(row.result))
+            << result.seen;
+        if (result.undecided) {
+            EXPECT_EQ(result.seen.rfind("undecided: a step of keySpecial went wrong before "
+                                        "tumble's part of the case was done: ",
+                                        0),
+                      0u)
+                << result.seen;
+        }
+    }
+}
+
+// A function earns its points only by cases the untouched starter does not pass too: with
+// nothing more, it is not started, whether it behaves as the starter or not. Undecided
+// cases fail nothing (the function stays done) and earn nothing.
+TEST(KitJudge, PointsComeOnlyFromWhatTheStarterDoesNotPass) {
+    const MixedFixture f({CameraFunction::tumble});
+    const auto result = [&](const char* kind) {
+        CaseResult r;
+        r.cameraCase = &f.c;
+        const std::string k = kind;
+        r.pass = k == "new pass" || k == "starter's pass";
+        r.starterPasses = k == "starter's pass";
+        r.undecided = k == "undecided";
+        r.likeStarter = k == "starter's pass" || k == "fail as the starter";
+        return r;
+    };
+    struct Row {
+        std::vector<const char*> cases;
+        const char* status;
+        int points;
+    };
+    const Row rows[] = {
+        {{"new pass", "new pass", "new pass"}, "done", 3},
+        {{"new pass", "undecided", "starter's pass"}, "done", 2},
+        {{"new pass", "fail", "starter's pass"}, "wrong", 2},
+        {{"fail", "fail", "fail"}, "wrong", 0},
+        {{"fail as the starter", "fail as the starter", "starter's pass"}, "not started", 0},
+        // One line of junk: it differs from the starter, and passes only what that passes.
+        {{"fail", "fail", "starter's pass"}, "not started", 0},
+        {{"undecided", "starter's pass"}, "not started", 0},
+    };
+    for (const Row& row : rows) {
+        std::vector<CaseResult> cases;
+        std::string what;
+        for (const char* kind : row.cases) {
+            cases.push_back(result(kind));
+            what += std::string(kind) + "; ";
+        }
+        SCOPED_TRACE(what);
+        const std::vector<FunctionResult> functions = functionResults(cases);
+        const auto tumble = std::find_if(
+            functions.begin(), functions.end(),
+            [](const FunctionResult& r) { return r.function == CameraFunction::tumble; });
+        ASSERT_NE(tumble, functions.end());
+        EXPECT_EQ(tumble->status, row.status);
+        EXPECT_EQ(tumble->points, row.points);
+        EXPECT_EQ(tumble->maxPoints, int(row.cases.size()));
+    }
+}
+
+// What is wrong with viewRotation and with the view matrix is told by what it is: rows of
+// unit length that are not perpendicular apart from perpendicular ones that are not unit
+// length; a view matrix whose turn is right but whose translation is in row 3 (the right
+// one or not) apart from one whose translation column is wrong, or whose turn is.
+TEST(KitWords, RowsAndViewMatricesAreToldApart) {
+    struct Rows {
+        std::array<double, 16> rotation;
+        const char* words;  // "" for a rotation
+    };
+    const Rows rows[] = {
+        {{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}, ""},
+        {{1, 0, 0, 0, 0, 1, 0, 0, 0, 0.6, 0.8, 0, 0, 0, 0, 1},
+         "u, v and n are unit length but not perpendicular to each other: u.v = 0, u.n = 0 and "
+         "v.n = 0.6, where the rows of a rotation give 0"},
+        {{2, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1},
+         "u, v and n are perpendicular to each other but not unit length: their lengths are 2, 1 "
+         "and 1, where the rows of a rotation have length 1"},
+        {{2, 0, 0, 0, 0, 1, 0, 0, 0, 0.6, 0.8, 0, 0, 0, 0, 1},
+         "u, v and n are neither unit length nor perpendicular to each other, as the rows of a "
+         "rotation are: their lengths are 2, 1 and 1, u.v = 0, u.n = 0 and v.n = 0.6"},
+        {{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, -1, 0, 0, 0, 0, 1}, "mirrored (left-handed) frame"},
+    };
+    for (const Rows& r : rows) {
+        const std::string fault = rotationFault(camera(0, r.rotation));
+        if (*r.words == '\0')
+            EXPECT_EQ(fault, "");
+        else
+            EXPECT_NE(fault.find(r.words), std::string::npos) << fault;
+    }
+
+    // The view of a camera at eye (0, 20, 30), turned 36.87 degrees down: [R | -R eye].
+    CameraState expected = camera(0, {1, 0, 0, 0, 0, 0.8, -0.6, 0, 0, 0.6, 0.8, 0, 0, 0, 0, 1});
+    expected.haveView = true;
+    expected.view = {1, 0, 0, 0, 0, 0.8, -0.6, 2, 0, 0.6, 0.8, -36, 0, 0, 0, 1};
+    CameraState starter = expected;
+    starter.view = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, -30, 0, 0, 0, 1};
+    struct View {
+        std::array<double, 16> view;
+        const char* words;
+    };
+    const View views[] = {
+        {{1, 0, 0, 0, 0, 0.8, -0.6, 0, 0, 0.6, 0.8, 0, 0, 2, -36, 1},
+         "the turn of viewRotation in the view matrix, but a translation in its row 3, (0, 2, "
+         "-36, 1), where a view matrix has (0, 0, 0, 1): the translation belongs in column 3 (row "
+         "3 holds the right one, in the wrong place)"},
+        {{1, 0, 0, 0, 0, 0.8, -0.6, 0, 0, 0.6, 0.8, 0, 0, -20, -30, 1},
+         "the turn of viewRotation in the view matrix, but a translation in its row 3, (0, -20, "
+         "-30, 1), where a view matrix has (0, 0, 0, 1): the translation belongs in column 3: ["},
+        {{1, 0, 0, 0, 0, 0.8, -0.6, -20, 0, 0.6, 0.8, -30, 0, 0, 0, 1},
+         "the turn of viewRotation in the view matrix, but its translation column is (0, -20, "
+         "-30), minus the eye itself"},
+        {{1, 0, 0, 0, 0, 0.8, 0.6, 2, 0, -0.6, 0.8, -36, 0, 0, 0, 1},
+         "a view matrix whose turn is not that of viewRotation"},
+    };
+    for (const View& v : views) {
+        CameraState seen = expected;
+        seen.view = v.view;
+        const std::string words = describeView(seen, expected, starter, Tolerance{});
+        EXPECT_NE(words.find(v.words), std::string::npos) << words;
+    }
 }
