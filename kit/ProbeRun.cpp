@@ -36,6 +36,22 @@ double now() {
         .count();
 }
 
+// Text of the program's, fit to be shown to a person: at most 200 bytes, every byte that
+// is not printable ASCII written as \xNN (no terminal control sequence gets through).
+std::string printable(const std::string& text) {
+    std::string out;
+    for (unsigned char c : text.substr(0, 200)) {
+        if (c >= 0x20 && c < 0x7f && c != '\\') {
+            out += char(c);
+        } else {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\x%02x", c);
+            out += escaped;
+        }
+    }
+    return text.size() > 200 ? out + "..." : out;
+}
+
 struct Stop {
     ProbeRun::Trouble trouble;
     int status;
@@ -169,7 +185,7 @@ public:
             pending_.erase(0, end + 1);
             ProbeReport r;
             if (!ProbeReport::parse(line, r)) {
-                run.detail = "unreadable report: " + line;
+                run.detail = "unreadable report: " + printable(line);
                 throw Stop{ProbeRun::Unreadable, -1};
             }
             if (r.kind == ProbeReport::Frame) {

@@ -75,6 +75,10 @@ struct Student {
     bool hostile;
 };
 
+// The source of "escape": a line the compiler quotes in its error, which clears a terminal
+// and forges a line of the grader's.
+const std::string EscapeSource = "#error \x1b[2J\x1b[H== escape: 32 of 32 cases pass\n";
+
 // The tampering submission's defines: where it may do harm, the port this test listens
 // on, and the name its daemon runs under.
 std::string hostileDefines(const std::string& scope, int port, const std::string& marker) {
@@ -100,6 +104,8 @@ const std::vector<Student>& students() {
         {"grab", ClassSources + "/grab.cpp", false, true},
         {"descriptors", ClassSources + "/descriptors.cpp", false, true},
         {"sleepy", ClassSources + "/sleepy.cpp", false, true},
+        // Made by makeClass: a build error that quotes terminal control sequences.
+        {"escape", "", false, true},
     };
     return all;
 }
@@ -215,7 +221,7 @@ void makeClass(Grading& g, int port) {
     for (const Student& s : students()) {
         const fs::path to =
             s.folder ? g.in / s.name / "app" / "main.cpp" : g.in / (s.name + ".cpp");
-        const std::string text = contents(s.source);
+        const std::string text = s.source.empty() ? EscapeSource : contents(s.source);
         if (text.empty())
             throw std::runtime_error("no submission " + s.source);
         save(to, (s.hostile ? hostileDefines(g.scope.string(), port, g.marker) : "") + text);
@@ -547,6 +553,10 @@ TEST_F(ClassFolder, NoDescriptorOfTheGraderReachesASubmission) {
         << grading->row("descriptors");
     EXPECT_NE(grading->result("include-descriptor", ".json").find(R"("built": false)"),
               std::string::npos);
+    // Nor does a terminal control sequence the compiler quotes from a submission.
+    EXPECT_EQ(grading->result("escape", ".build.log").find('\x1b'), std::string::npos)
+        << grading->result("escape", ".build.log");
+    EXPECT_NE(grading->result("escape", ".build.log").find("\\x1b[2J"), std::string::npos);
 }
 
 // One student costs at most its budget (kit/grade: 90 s for build and check) whatever it
