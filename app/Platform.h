@@ -2,13 +2,17 @@
 // and in the browser, behind one interface.
 //
 // The application is written against GLUT and GLEW alone. What depends on where
-// it runs is declared here and defined twice: app/platform/desktop.cpp (freeglut
-// on X11) and app/platform/browser.cpp (Emscripten's GLUT on an HTML canvas with
-// WebGL 2). A build links exactly one of the two.
+// it runs is declared here and defined for the desktop, by app/platform/desktop.cpp
+// (freeglut) with app/platform/x11.cpp (Linux) or app/platform/windows.cpp, and for
+// the browser, by app/platform/browser.cpp (Emscripten's GLUT on an HTML canvas with
+// WebGL 2). A build links the desktop's or the browser's.
 #ifndef TARNIK_PLATFORM_H
 #define TARNIK_PLATFORM_H
 
-#include <GL/glut.h>
+// The standard GLUT interface, which freeglut installs everywhere and Emscripten has
+// too. (<GL/glut.h>, which only includes it, is missing where freeglut is installed
+// from its own sources on Windows.)
+#include <GL/freeglut_std.h>
 
 namespace Platform {
 
@@ -16,7 +20,8 @@ namespace Platform {
 // closed standard stream is opened on /dev/null. A program started with one
 // closed (`tarnik >&-`) would otherwise hand that descriptor to the next file or
 // connection it opens, and the controls text would go into the X connection or
-// into a cache file of the driver.
+// into a cache file of the driver. (Windows keeps a closed standard stream's
+// descriptor for it, so there nothing is opened.)
 void openClosedStandardStreams();
 
 // Before glutInit: a display that refuses the OpenGL 3.2 core-profile context
@@ -25,8 +30,9 @@ void openClosedStandardStreams();
 //     Tarnik needs an OpenGL 3.2 core-profile context; this display offers OpenGL 3.1
 //     (Mesa 22.3.6).
 //
-// and status 1, instead of an X error and a protocol dump. In the browser the
-// page itself says so when there is no WebGL 2.
+// and status 1, instead of an X error and a protocol dump. On Windows freeglut
+// says so itself, in one line and with status 1. In the browser the page itself
+// says so when there is no WebGL 2.
 void reportRefusedCoreContext();
 
 // Between glutInitWindowSize and glutCreateWindow: asks for an OpenGL

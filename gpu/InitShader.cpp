@@ -1,14 +1,12 @@
 // InitShader.cpp: read, compile and link the shader program.
 #include "InitShader.h"
 
+#include "RegularFile.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
 #include <new>
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace Kovra {
 
@@ -23,24 +21,13 @@ const long MaxShaderFileSize = 64L * 1024 * 1024;
 // with delete[]), or null when the file cannot be opened or read. The bytes
 // are copied unchanged: no line-end translation.
 //
-// Only regular files are read. A directory or a FIFO opens but has no size
-// to read, and a FIFO would block until a writer appears, so both count as
-// unreadable; the file is opened non-blocking so that asking never hangs.
-// A file larger than MaxShaderFileSize, or one whose buffer cannot be
-// allocated, counts as unreadable too.
+// Only regular files are read (openRegularFile): a directory or a FIFO counts
+// as unreadable, and asking never hangs. A file larger than
+// MaxShaderFileSize, or one whose buffer cannot be allocated, counts as
+// unreadable too.
 char* readShaderSource(const char* shaderFile) {
-    int fd = open(shaderFile, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) {
-        return nullptr;
-    }
-    struct stat info;
-    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        close(fd);
-        return nullptr;
-    }
-    FILE* fp = fdopen(fd, "rb");
+    FILE* fp = openRegularFile(shaderFile);
     if (fp == nullptr) {
-        close(fd);
         return nullptr;
     }
 

@@ -24,7 +24,7 @@ expect() {
 # Every script: --help is its usage (which names it) and status 0; an unknown option is
 # status 2.
 for script in scripts/bench scripts/check-exercise scripts/handout scripts/install-deps \
-    scripts/run scripts/screenshots scripts/test scripts/web .ci/run; do
+    scripts/run scripts/screenshots scripts/test scripts/web scripts/windows .ci/run; do
     expect 0 "$script" "$script" --help  # the usage names the script
     expect 2 "" "$script" --no-such-option
 done
@@ -34,6 +34,11 @@ expect 2 'no package list "../../../../../../../etc/hostname"' \
     scripts/install-deps ../../../../../../../etc/hostname
 expect 2 'no package list "/etc/hostname"' scripts/install-deps /etc/hostname
 expect 2 'no package list "nosuchlist"' scripts/install-deps nosuchlist
+
+# A number of jobs is a whole number from 1 on.
+for jobs in 0 -1 abc 6x ""; do
+    expect 2 "usage: scripts/windows" scripts/windows --jobs "$jobs"
+done
 
 # A port is a whole number from 1 to 65535.
 for port in 99999 65536 0 -1 abc 8000x 08 ""; do

@@ -2,21 +2,15 @@
 // headless Chromium, driven by browse.mjs, against the desktop programs under a virtual X
 // server, driven by xdrive, with the same input.
 //
-// Pictures. The page's canvas and the desktop window are each drawn by a software
-// rasteriser (Chromium's SwiftShader, Mesa's llvmpipe). The two agree inside surfaces but
-// may round an edge, a line or a depth tie differently, so pixels along edges and lines
-// differ, by up to a whole channel (a black outline pixel on one side, the face colour on
-// the other), mostly by one pixel's place. So a pixel counts as different only when no
-// pixel at its place or next to it (3 x 3) in the other picture is within ChannelTolerance
-// of it, and a picture matches when at most MaxDifferentShare of its pixels differ.
-// Measured on the cases below: 42 to 264 such pixels for tarnik (30 for tarnik_start),
-// where 44 to 742 differ at their own place. A real difference moves whole shapes: one f
-// press too few gives about 1000 (0.38 %); a drag that lags one motion event behind (the
+// Pictures are compared as SameInputPictures.h says, after the input cases there.
+// Measured on those cases: 42 to 264 different pixels for tarnik (30 for tarnik_start),
+// where 44 to 742 differ at their own place. A drag that lags one motion event behind (the
 // browser's GLUT hands its motion callback the position of the previous event, which
 // app/Platform.h undoes) gives 1700 to 4800.
 #include "Controls.h"
 #include "Image.h"
 #include "Process.h"
+#include "SameInputPictures.h"
 #include "TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -39,9 +33,7 @@ const std::string Driver = TARNIK_WEB_DRIVER;   // browse.mjs
 const std::string Node = TARNIK_NODE;
 const std::string SourceDir = TARNIK_SOURCE_DIR;
 
-const int ChannelTolerance = 24;
-const double MaxDifferentShare = 0.0015;  // 0.15 %: 393 of the 262144 pixels
-const double Timeout = 120;               // seconds for one program run, page or window
+const double Timeout = 120;  // seconds for one program run, page or window
 
 struct PageRun {
     int status = -1;          // of browse.mjs: 0 when every action worked
@@ -121,71 +113,6 @@ std::string missingPrerequisite(const std::string& program) {
                "--prefix tests/web";
     return "";
 }
-
-int channelDifference(Pixel p, Pixel q) {
-    return std::max({std::abs(p.r - q.r), std::abs(p.g - q.g), std::abs(p.b - q.b)});
-}
-
-// Pixels of `a` that no pixel of `b` at the same place or next to it (3 x 3) matches.
-int unmatched(const Image& a, const Image& b) {
-    int count = 0;
-    for (int y = 0; y < a.height; ++y)
-        for (int x = 0; x < a.width; ++x) {
-            bool matched = false;
-            for (int ny = std::max(0, y - 1); ny <= std::min(b.height - 1, y + 1) && !matched; ++ny)
-                for (int nx = std::max(0, x - 1); nx <= std::min(b.width - 1, x + 1) && !matched;
-                     ++nx)
-                    matched = channelDifference(a.at(x, y), b.at(nx, ny)) <= ChannelTolerance;
-            count += matched ? 0 : 1;
-        }
-    return count;
-}
-
-struct Difference {
-    int plain = 0;    // pixels with a channel differing by more than the tolerance
-    int shifted = 0;  // of those, pixels that are no one-pixel shift either (see above)
-    double share() const { return shifted / double(512 * 512); }
-};
-
-Difference compare(const Image& a, const Image& b) {
-    Difference d;
-    for (int y = 0; y < a.height; ++y)
-        for (int x = 0; x < a.width; ++x)
-            d.plain += channelDifference(a.at(x, y), b.at(x, y)) > ChannelTolerance ? 1 : 0;
-    d.shifted = std::max(unmatched(a, b), unmatched(b, a));
-    return d;
-}
-
-// ---------------------------------------------------------------------------------------
-// The same input to the page and to the desktop program gives the same picture.
-// ---------------------------------------------------------------------------------------
-struct InputCase {
-    const char* name;
-    std::vector<std::string> actions;
-};
-
-const std::vector<InputCase> InputCases = {
-    {"Start", {}},
-    {"TwelveF", {"key:f*12"}},
-    {"FAndB", {"key:f*12", "key:b*5"}},
-    {"Up", {"key:Up*10"}},
-    {"Down", {"key:Down*10"}},
-    {"Left", {"key:Left*10"}},
-    {"Right", {"key:Right*10"}},
-    {"Insert", {"key:Insert*10"}},
-    {"PageUp", {"key:Prior*10"}},
-    {"Home", {"key:Home*10"}},
-    {"End", {"key:End*10"}},
-    {"LeftDragAboutOrigin", {"drag:left:60:-30"}},
-    {"LeftDragAboutMarker", {"key:t", "drag:left:60:-30"}},
-    {"RightDrag", {"drag:right:40:20"}},
-    {"MiddleDrag", {"drag:middle:30:10"}},
-    {"ResetAfterMoves",
-     {"key:f*5", "key:Up*5", "key:t", "drag:left:40:10", "drag:right:20:20", "drag:middle:10:10",
-      "key:r"}},
-    // After r the tumble point is the origin again and the drag anchor is reset.
-    {"ResetThenDrag", {"key:t", "drag:left:40:0", "key:r", "drag:left:60:0"}},
-};
 
 struct PictureParam {
     const char* program;
