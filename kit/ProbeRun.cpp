@@ -8,6 +8,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -161,10 +162,16 @@ public:
             throw std::runtime_error("cannot make a report folder in " + pattern);
         folder_ = pattern;
         path_ = folder_ + "/report";
-        std::ofstream(path_, std::ios::binary);
-        in_.open(path_, std::ios::binary);
-        if (!in_ || chmod(path_.c_str(), 0600) != 0 ||
-            (writer && chown(path_.c_str(), *writer, *writer) != 0))
+        // Made under another name and given to its writer first, so that the report file
+        // is never anyone else's.
+        const std::string made = folder_ + "/new";
+        const int fd = open(made.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        const bool given = fd >= 0 && (!writer || fchown(fd, *writer, *writer) == 0);
+        if (fd >= 0)
+            close(fd);
+        if (given && rename(made.c_str(), path_.c_str()) == 0)
+            in_.open(path_, std::ios::binary);
+        if (!in_.is_open())
             throw std::runtime_error("cannot make the report file " + path_);
     }
     ~Reports() {

@@ -287,8 +287,11 @@ int main(int argc, char** argv) {
                 for (;;)
                     pause();
         }
+        // Straight out: a sanitizer's check at exit needs a thread, which the process
+        // limit the children hold may refuse.
         std::printf("%ld\n", made);
-        return 0;
+        std::fflush(stdout);
+        _exit(0);
     }
     return 2;
 }

@@ -406,14 +406,12 @@ std::vector<std::string> hostPaths(const std::vector<std::string>& folders) {
 }
 
 // The snoop's attempts on /proc, /sys, kernel settings, descriptors and other processes, in
-// a sandbox started by `caller` (as an unprivileged user, say): nothing of the machine is
-// writable, no descriptor of the caller's comes through, no process shows a path of the
-// machine's.
-void snoopFindsNothing(const std::vector<std::string>& caller) {
-    TempFolder given;
-    readableByAll(given.path());
-    const std::vector<std::string> binds = {
-        "--ro", given.path() + ":/given", "--cwd", "/given", "--env", "GIVEN=yes"};
+// a sandbox started by `caller` (as an unprivileged user, say) with the folder `given`
+// bound in: nothing of the machine is writable, no descriptor of the caller's comes
+// through, no process shows a path of the machine's.
+void snoopFindsNothing(const std::vector<std::string>& caller, const std::string& given) {
+    const std::vector<std::string> binds = {"--ro",   given + ":/given", "--cwd",
+                                            "/given", "--env",           "GIVEN=yes"};
 
     // Only files of the sandbox's own processes open for writing (its pid namespace holds
     // no other): the kernel's settings in /proc/sys and the rest of /proc stay out of reach,
@@ -448,13 +446,13 @@ void snoopFindsNothing(const std::vector<std::string>& caller) {
     EXPECT_EQ(o.out, "") << "written";
 
     // A descriptor the caller leaves open (not closed on exec) reaches a plain child...
-    const int inherited = open(given.path().c_str(), O_RDONLY | O_DIRECTORY);
+    const int inherited = open(given.c_str(), O_RDONLY | O_DIRECTORY);
     ASSERT_GE(inherited, 0);
     ASSERT_EQ(dup2(inherited, 10), 10);
     close(inherited);
     {
         Process plain({Snoop, "descriptors"});
-        EXPECT_NE(outcome(plain).out.find("10 " + given.path()), std::string::npos);
+        EXPECT_NE(outcome(plain).out.find("10 " + given), std::string::npos);
     }
     // ...and none reaches a program in the sandbox: nothing above 2.
     o = sandboxed(binds, {"descriptors"}, caller);
@@ -468,7 +466,7 @@ void snoopFindsNothing(const std::vector<std::string>& caller) {
     const std::vector<std::string> seen = linesOf(o.out);
     EXPECT_GE(seen.size(), 4u) << o.out;  // bwrap and the snoop, two lines each
     for (const std::string& line : seen)
-        for (const std::string& path : hostPaths({given.path()}))
+        for (const std::string& path : hostPaths({given}))
             EXPECT_EQ(line.find(path), std::string::npos) << line;
     Process plain({Snoop, "processes"});
     EXPECT_NE(outcome(plain).out.find(BuildDir), std::string::npos);
@@ -476,7 +474,9 @@ void snoopFindsNothing(const std::vector<std::string>& caller) {
 
 TEST(Sandbox, SnoopFindsNothingOfTheMachineToWriteNoDescriptorAndNoHostPath) {
     SKIP_WITHOUT_SANDBOX(SourceDir);
-    snoopFindsNothing({});
+    TempFolder given;
+    readableByAll(given.path());
+    snoopFindsNothing({}, given.path());
 }
 
 // At most MaxProcesses (kit/sandbox) processes of the program's user: a program of 600
@@ -567,7 +567,8 @@ TEST(Sandbox, AnUnprivilegedCallerGetsTheSameWalls) {
 
     const Outcome o = sandboxed({}, {"identity"}, caller);
     EXPECT_EQ(linesOf(o.out), unprivileged(user)) << o.err;
-    snoopFindsNothing(caller);
+    // A folder the caller can reach (the test's temporary folders may lie in one it cannot).
+    snoopFindsNothing(caller, fs::path(Snoop).parent_path());
     processLimitHolds({}, caller, user);
 }
 
