@@ -575,7 +575,8 @@ TEST(HighDensityScreen, ScaledDownCanvasIsThePageAtRatioOne) {
 
 // On a touch screen (Chromium's mobile emulation, real touch events) one finger tumbles as
 // the left button does, two fingers moved together pan as the right one, two fingers
-// spread zoom as the middle one moved up by as much, and the key pad's buttons send their
+// spread zoom as the middle one moved down by as much (the scene comes closer, as on a
+// phone's map), and the key pad's buttons send their
 // keys: the canvas is the desktop window after the equivalent drags and keys.
 TEST(TouchScreen, FingersAndKeyPadActAsTheMouseAndKeysOnTheDesktop) {
     ASSERT_EQ(missingPrerequisite("tarnik"), "");
@@ -586,7 +587,7 @@ TEST(TouchScreen, FingersAndKeyPadActAsTheMouseAndKeysOnTheDesktop) {
         {{"touch-drag:60:-30", "tap:f*3", "tap:ArrowUp*2", "tap:PageUp"},
          {"drag:left:60:-30", "key:f*3", "key:Up*2", "key:Prior"}},
         {{"tap:t", "touch-drag:40:10", "touch-pan:40:20", "touch-pinch:30"},
-         {"key:t", "drag:left:40:10", "drag:right:40:20", "drag:middle:0:-30"}},
+         {"key:t", "drag:left:40:10", "drag:right:40:20", "drag:middle:0:30"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.page.front());
