@@ -70,9 +70,15 @@
     getWasmTableEntry(GLUT.reshapeFunc)(canvas.width, canvas.height);
     if (GLUT.displayFunc) getWasmTableEntry(GLUT.displayFunc)();
   }
+  // The canvas's size in screen pixels changes with either; a browser that does not count
+  // them (Safari) tells of the CSS size alone, and of the ratio through matchMedia, which
+  // tells of the next change only.
   const resizeObserver = new ResizeObserver(followCanvas);
-  resizeObserver.observe(canvas);
-  // The ratio of screen pixels to CSS pixels: matchMedia tells of the next change only.
+  try {
+    resizeObserver.observe(canvas, { box: "device-pixel-content-box" });
+  } catch {
+    resizeObserver.observe(canvas);
+  }
   let ratioQuery = null;
   function watchRatio() {
     if (ratioQuery) ratioQuery.removeEventListener("change", onRatioChange);

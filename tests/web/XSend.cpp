@@ -6,7 +6,8 @@
 //
 //   move:X:Y      moves the pointer to (X, Y) on the screen
 //   down:B, up:B  presses or releases mouse button B (1 left, 2 middle, 3 right)
-//   key:NAME      presses and releases the X key NAME (with Shift where it needs it)
+//   key:NAME      presses and releases the X key NAME (with Shift where it needs it);
+//                 MODIFIER+NAME holds the modifier key around it (Control_L+equal)
 //
 // Each action has reached the X server when the next one is sent. Exits with 0, or with 2
 // and one line on a wrong action.
@@ -36,7 +37,14 @@ int main(int argc, char** argv) {
                 else
                     x.buttonUp(button);
             } else if (verb == "key" && !rest.empty()) {
-                x.key(rest);
+                const size_t plus = rest.find('+');
+                if (plus != std::string::npos && plus > 0 && plus + 1 < rest.size()) {
+                    x.keyDown(rest.substr(0, plus));
+                    x.key(rest.substr(plus + 1));
+                    x.keyUp(rest.substr(0, plus));
+                } else {
+                    x.key(rest);
+                }
             } else {
                 std::cerr << "web_xsend: unknown action \"" << action << "\"\n";
                 return 2;

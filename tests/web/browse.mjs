@@ -13,7 +13,7 @@
 //   key:NAME[*N]              an X key name (f, F, r, t, Up, Down, Left, Right, Insert,
 //                             Prior, Next, Home, End, Escape, q, Q, Tab, BackSpace, F1 to
 //                             F12, space) pressed N times; the quit keys wait for the page to say
-//                             that the program ended. Caps_Lock turns Caps Lock on or off for
+//                             that the program ended (and end the N presses). Caps_Lock turns Caps Lock on or off for
 //                             the letters that follow, as on X. NAME may be held with
 //                             modifiers: Alt_L+f, Control_L+t, Super_L+r (the Cmd key).
 //   default:NAME              presses NAME (as key: does) and records in the report's
@@ -29,10 +29,13 @@
 //   touch-drag:DX:DY[:STEPS]  one finger on the canvas (needs --touch), from its centre
 //   touch-pan:DX:DY[:STEPS]   two fingers 40 pixels apart about the centre, moved together
 //   touch-pinch:D[:STEPS]     two fingers 40 pixels apart, spread by D pixels more
+//   touch-pinch-lift:D[:STEPS] the same, then the left finger is lifted and the right one
+//                             moved on by D pixels before it is lifted too
 //   tap:KEY[*N]               the key pad's button for KEY (f, ArrowUp, PageUp, ...)
 //   layout                    records in the report's "layout" where the canvas, the status
 //                             and the standard output are (CSS pixels), the drawing
-//                             buffer's size, the page's and the device pixel ratio; each
+//                             buffer's size, the page's, the device pixel ratio, and how many
+//                             pixels of the standard output are hidden sideways; each
 //                             layout action's record is also kept in "layouts", in order
 //   click                     a left click at the canvas centre
 //   hover:DX:DY[:STEPS]       moves the mouse with no button held from where it is to the
@@ -43,6 +46,8 @@
 //                             the browser window becomes W x H CSS pixels at device pixel
 //                             ratio RATIO (a browser zoom of Z is W/Z x H/Z at RATIO*Z), turned
 //                             as said; waits for the frame after it
+//   zoom:in, zoom:out         the browser's zoom, one step (with --x-input: a headless
+//                             browser has none), as Ctrl and = or - give it
 //   frame-size:WxH            the course page's frame becomes W x H CSS pixels (with --frame)
 //   start-again               presses the page's "Start again" button and waits until the
 //                             program is set up again
@@ -81,7 +86,8 @@
 //
 // Faults the page must explain: --from-file opens it as file://, --without FILE serves no
 // FILE (404), --damaged FILE serves its first half only, --no-webgl2 makes every WebGL 2
-// context creation fail.
+// context creation fail, --csp POLICY serves the page with that Content-Security-Policy,
+// --no-javascript turns JavaScript off. --slow FILE serves FILE in ten parts, 100 ms apart.
 //
 // The page's folder is served from a made-up origin through the browser's request
 // interception, so no port is opened. The report, written to standard output as JSON:
@@ -91,17 +97,18 @@
 //     "capsLock": whether Caps Lock was left on, "readyMs": the milliseconds from the
 //     page's request to the first frame after the program was set up, "webglContexts":
 //     how many WebGL contexts the page made, "focus": whether the canvas has the focus at
-//     the end }
+//     the end, "statuses": every text the status showed, "text": the page's visible text }
 // Exits with 0 when every action worked, 1 otherwise (the report is written anyway).
 import { chromium } from "playwright-core";
 import { execFile } from "node:child_process";
-import { readFile } from "node:fs/promises";
+import { readFile, writeFile } from "node:fs/promises";
 import http from "node:http";
 import path from "node:path";
 import { promisify } from "node:util";
 
 const usage = "usage: node browse.mjs PAGE.html [--timeout SECONDS] [--ready TEXT] " +
-    "[--from-file] [--without FILE] [--damaged FILE] [--no-webgl2] [--viewport WxH] " +
+    "[--from-file] [--without FILE] [--damaged FILE] [--no-webgl2] [--csp POLICY] " +
+    "[--no-javascript] [--slow FILE] [--viewport WxH] " +
     "[--scale RATIO] [--touch] [--frame KIND] [--sandbox VALUE] [--x-input XSEND] -- ACTION...";
 const FrameKinds = new Set(["cross-site", "same-site", "data", "blob", "srcdoc"]);
 const Origin = "http://tarnik.test";
@@ -113,7 +120,8 @@ function parseArguments(argv) {
     let page = null;
     let timeout = 60;
     let ready = "";
-    const faults = { fromFile: false, without: null, damaged: null, noWebGL2: false };
+    const faults = { fromFile: false, without: null, damaged: null, noWebGL2: false, csp: null,
+                     noJavaScript: false, slow: null };
     const screen = { width: 760, height: 600, scale: 1, touch: false };
     const embedding = { frame: null, sandbox: null, xInput: null };
     for (let i = 0; i < options.length; ++i) {
@@ -123,6 +131,9 @@ function parseArguments(argv) {
         else if (options[i] === "--without" && i + 1 < options.length) faults.without = options[++i];
         else if (options[i] === "--damaged" && i + 1 < options.length) faults.damaged = options[++i];
         else if (options[i] === "--no-webgl2") faults.noWebGL2 = true;
+        else if (options[i] === "--csp" && i + 1 < options.length) faults.csp = options[++i];
+        else if (options[i] === "--no-javascript") faults.noJavaScript = true;
+        else if (options[i] === "--slow" && i + 1 < options.length) faults.slow = options[++i];
         else if (options[i] === "--viewport" && /^\d+x\d+$/.test(options[i + 1] || ""))
             [screen.width, screen.height] = options[++i].split("x").map(Number);
         else if (options[i] === "--scale") screen.scale = Number(options[++i]);
@@ -186,6 +197,7 @@ async function waitEnded(doc, timeout) {
 // Set up: the ready text (or, without one, any output) or an ending is on the page.
 async function waitReady(doc, ready, timeout) {
     await doc.waitForFunction((text) => {
+        if (document.readyState === "loading" || !document.getElementById("status")) return false;
         const output = document.getElementById("stdout").textContent;
         return (text ? output.includes(text) : output !== "") ||
             document.getElementById("status").classList.contains("ended");
@@ -234,7 +246,7 @@ async function xInput(page, xsend, docs) {
         down: (button) => send(`down:${XButtons[button]}`),
         up: (button) => send(`up:${XButtons[button]}`),
         press: (xName, capsLock) => {
-            if (capsLock || xName.includes("+")) throw new Error(`--x-input gives no modifiers or Caps Lock (${xName})`);
+            if (capsLock) throw new Error(`--x-input gives no Caps Lock (${xName})`);
             return send(`key:${xName}`);
         },
     };
@@ -274,7 +286,7 @@ async function runAction(session, action, report, timeout) {
             await input.press(name, report.capsLock);
             if (QuitKeys.has(name)) {
                 await waitEnded(doc, timeout);
-                return false;
+                break;
             }
             await nextFrame(doc);
         }
@@ -331,13 +343,22 @@ async function runAction(session, action, report, timeout) {
         const m = /^(\d+)x(\d+):([\d.]+)(?::(landscape|portrait))?$/.exec(rest);
         if (!m) throw new Error("screen needs WxH:RATIO[:landscape|portrait]");
         const [width, height, ratio] = [Number(m[1]), Number(m[2]), Number(m[3])];
-        const cdp = await page.context().newCDPSession(page);
-        await cdp.send("Emulation.setDeviceMetricsOverride", {
+        // The session stays open: the browser drops what it set when it closes.
+        session.screenSession = session.screenSession || await page.context().newCDPSession(page);
+        await session.screenSession.send("Emulation.setDeviceMetricsOverride", {
             width: width, height: height, deviceScaleFactor: ratio, mobile: session.touch,
             screenOrientation: m[4] ? { type: m[4] === "landscape" ? "landscapePrimary" : "portraitPrimary",
                                         angle: m[4] === "landscape" ? 90 : 0 } : undefined,
         });
-        await cdp.detach();
+        await nextFrame(doc);
+        await nextFrame(doc);
+    } else if (verb === "zoom" && (rest === "in" || rest === "out")) {
+        // The browser's own zoom, with its keys (Ctrl and = or -): real input only, since a
+        // headless browser has no zoom. Waits until the page has the new ratio.
+        if (!session.xInput) throw new Error("zoom needs --x-input");
+        const ratio = await doc.evaluate(() => window.devicePixelRatio);
+        await input.press(rest === "in" ? "Control_L+equal" : "Control_L+minus", false);
+        await doc.waitForFunction((before) => window.devicePixelRatio !== before, ratio, { timeout: 5000 });
         await nextFrame(doc);
         await nextFrame(doc);
     } else if (verb === "frame-size" && rest) {
@@ -374,6 +395,26 @@ async function runAction(session, action, report, timeout) {
             }
         }), verb === "lose-context");
         await nextFrame(doc);
+    } else if (verb === "touch-pinch-lift") {
+        // Two fingers 40 pixels apart spread by D more, then the left one is lifted and the
+        // right one moves on by D, in STEPS steps each.
+        const p = rest.split(":").map(Number);
+        const [d, steps] = [p[0], p[1] || 10];
+        if (!Number.isFinite(d)) throw new Error("touch-pinch-lift needs D[:STEPS]");
+        const box = await canvas.boundingBox();
+        const cx = box.x + Math.floor(box.width / 2), cy = box.y + Math.floor(box.height / 2);
+        const right = (i) => ({ x: cx + 20 + lround(d * i / steps), y: cy, id: 1 });
+        const cdp = await page.context().newCDPSession(page);
+        const touch = async (type, touchPoints) => {
+            await cdp.send("Input.dispatchTouchEvent", { type: type, touchPoints: touchPoints });
+            await nextFrame(doc);
+        };
+        await touch("touchStart", [{ x: cx - 20, y: cy, id: 0 }, right(0)]);
+        for (let i = 1; i <= steps; ++i) await touch("touchMove", [{ x: cx - 20, y: cy, id: 0 }, right(i)]);
+        await touch("touchEnd", [{ x: cx - 20, y: cy, id: 0 }]);  // the points it names are lifted
+        for (let i = 1; i <= steps; ++i) await touch("touchMove", [right(steps + i)]);
+        await touch("touchEnd", []);
+        await cdp.detach();
     } else if (verb === "touch-drag" || verb === "touch-pan" || verb === "touch-pinch") {
         // Fingers on the canvas, through real touch events. One finger from the centre by
         // DX, DY; two fingers 40 pixels apart about the centre, both moved by DX, DY; or
@@ -412,11 +453,14 @@ async function runAction(session, action, report, timeout) {
                 const r = document.getElementById(id).getBoundingClientRect();
                 return { left: r.left, top: r.top, right: r.right, bottom: r.bottom };
             };
+            const stdout = document.getElementById("stdout");
             const canvas = document.getElementById("canvas");
-            return { canvas: box("canvas"), status: box("status"), stdout: box("stdout"),
+            return { canvas: box("canvas"), status: box("status"), stdout: box("stdout"), keypad: box("keypad"),
+                     stdoutHidden: stdout.scrollWidth - stdout.clientWidth,
                      buffer: { width: canvas.width, height: canvas.height },
                      page: { width: document.documentElement.scrollWidth, height: document.documentElement.scrollHeight },
-                     ratio: window.devicePixelRatio };
+                     ratio: window.devicePixelRatio,
+                     viewport: { width: window.innerWidth, height: window.innerHeight } };
         });
         (report.layouts = report.layouts || []).push(report.layout);
     } else if (verb === "page" && rest) {
@@ -425,7 +469,22 @@ async function runAction(session, action, report, timeout) {
         report.shots.push(rest);
     } else if (verb === "shot" && rest) {
         await nextFrame(doc);
-        await canvas.screenshot({ path: rest });
+        if (session.screenSession || session.xInput) {
+            // The screen set by a screen action or the browser's zoom, which Playwright does
+            // not know of: its ratio is the one to take the pixels at.
+            session.screenSession = session.screenSession || await page.context().newCDPSession(page);
+            // The clip is in the window's pixels, which a zoom makes larger than CSS pixels
+            // (the headed browser's screen has one to a pixel).
+            const box = await canvas.boundingBox();
+            const zoom = session.xInput ? await doc.evaluate(() => window.devicePixelRatio) : 1;
+            const shot = await session.screenSession.send("Page.captureScreenshot", {
+                format: "png",
+                clip: { x: box.x * zoom, y: box.y * zoom, width: box.width * zoom, height: box.height * zoom, scale: 1 },
+            });
+            await writeFile(rest, Buffer.from(shot.data, "base64"));
+        } else {
+            await canvas.screenshot({ path: rest });
+        }
         report.shots.push(rest);
     } else {
         throw new Error(`unknown action "${action}"`);
@@ -441,7 +500,8 @@ async function pageFile(folder, faults, pathname) {
     try {
         let body = await readFile(file);
         if (path.basename(file) === faults.damaged) body = body.subarray(0, body.length >> 1);
-        return { body: body, type: contentType(file) };
+        const headers = faults.csp && path.extname(file) === ".html" ? { "Content-Security-Policy": faults.csp } : {};
+        return { body: body, type: contentType(file), headers: headers, slow: path.basename(file) === faults.slow };
     } catch {
         return null;
     }
@@ -456,8 +516,16 @@ async function serve(answer) {
             response.end("not found");
             return;
         }
-        response.writeHead(200, { "Content-Type": found.type, "Cache-Control": "no-cache" });
-        response.end(found.body);
+        response.writeHead(200, { "Content-Type": found.type, "Cache-Control": "no-cache",
+                                  "Content-Length": found.body.length, ...found.headers });
+        if (found.slow) {
+            for (let i = 0; i < 10; ++i) {
+                response.write(found.body.subarray(Math.floor(found.body.length * i / 10),
+                                                   Math.floor(found.body.length * (i + 1) / 10)));
+                await new Promise((resolve) => setTimeout(resolve, 100));
+            }
+        }
+        response.end(found.slow ? undefined : found.body);
     });
     await new Promise((resolve) => server.listen(0, "127.0.0.1", resolve));
     return server;
@@ -511,12 +579,20 @@ async function main() {
         ],
     });
     try {
-        const context = await browser.newContext(headed ? { viewport: null } : {
-            viewport: { width: screen.width, height: screen.height }, deviceScaleFactor: screen.scale,
-            isMobile: screen.touch, hasTouch: screen.touch,
+        const context = await browser.newContext({
+            ...(headed ? { viewport: null } : {
+                viewport: { width: screen.width, height: screen.height }, deviceScaleFactor: screen.scale,
+                isMobile: screen.touch, hasTouch: screen.touch,
+            }),
+            javaScriptEnabled: !faults.noJavaScript,
         });
         let address;
-        if (embedding.frame) {
+        if (!embedding.frame && faults.slow) {
+            // A file that comes slowly needs a real server.
+            const pages = await serve((pathname) => pageFile(folder, faults, pathname));
+            servers.push(pages);
+            address = `http://127.0.0.1:${pages.address().port}/${path.basename(pagePath)}`;
+        } else if (embedding.frame) {
             // Two servers on the loopback address: the course page's and the page's.
             const pages = await serve((pathname) => pageFile(folder, faults, pathname));
             servers.push(pages);
@@ -542,7 +618,7 @@ async function main() {
                 const found = url.origin === Origin ? await pageFile(folder, faults, url.pathname) : null;
                 if (url.origin !== Origin) return route.abort();
                 if (!found) return route.fulfill({ status: 404, body: "not found" });
-                await route.fulfill({ body: found.body, contentType: found.type });
+                await route.fulfill({ body: found.body, contentType: found.type, headers: found.headers });
             });
             address = faults.fromFile ? "file://" + pagePath : `${Origin}/${path.basename(pagePath)}`;
         }
@@ -557,8 +633,15 @@ async function main() {
             });
         }
         // Every WebGL context the page makes is counted: the program's own is the only one.
-        // Every WebAssembly memory it makes is kept track of, without keeping it alive.
+        // Every WebAssembly memory it makes is kept track of, without keeping it alive. Every
+        // text the status shows is recorded.
         await context.addInitScript(() => {
+            window.statuses = [];
+            new MutationObserver(() => {
+                const status = document.getElementById("status");
+                if (status && status.textContent !== window.statuses[window.statuses.length - 1])
+                    window.statuses.push(status.textContent);
+            }).observe(document, { childList: true, subtree: true, characterData: true });
             const getContext = HTMLCanvasElement.prototype.getContext;
             const made = new WeakSet();
             window.webglContexts = 0;
@@ -598,7 +681,7 @@ async function main() {
         report.readyMs = Math.round(await doc.evaluate(() => performance.now()));
 
         const session = {
-            page, doc, course, ready, touch: screen.touch,
+            page, doc, course, ready, touch: screen.touch, xInput: headed,
             canvas: doc.locator("#canvas"),
             input: headed ? await xInput(page, embedding.xInput, course ? [course, doc] : [doc])
                           : browserInput(page),
@@ -620,6 +703,8 @@ async function main() {
             ended: document.getElementById("status").classList.contains("ended"),
             webglContexts: window.webglContexts,
             focus: document.hasFocus() && document.activeElement === document.getElementById("canvas"),
+            statuses: window.statuses,
+            text: document.body.innerText,
         })));
         if (course) {
             report.course = await course.evaluate(() => ({
