@@ -380,6 +380,11 @@ TEST_P(Page, LoadsShowsTheControlsTextAndDraws) {
     EXPECT_EQ(field(page.report, "stdout"), controlsText());
     EXPECT_EQ(field(page.report, "stderr"), "");
     EXPECT_FALSE(ended(page.report)) << page.report;
+    // Beside the controls text, what it leaves out.
+    EXPECT_NE(field(page.report, "text").find(
+                  "Escape quits too, and the Left arrow turns the camera left."),
+              std::string::npos)
+        << page.report;
     // The program's own context is the only one: the page's WebGL 2 check makes none.
     EXPECT_NE(page.report.find("\"webglContexts\": 1\n"), std::string::npos) << page.report;
 
@@ -408,6 +413,42 @@ TEST_P(Page, QuitKeysEndTheProgramAndThePageSaysSo) {
         EXPECT_NE(field(page.report, "status").find("ended (exit status 0)"), std::string::npos)
             << page.report;
         EXPECT_TRUE(noErrors(page.report)) << page.report;
+    }
+}
+
+// After a quit key (typed or the key pad's q) the page offers to start the program again,
+// and does so without a reload: the new program starts as the first did (the picture is
+// the desktop's after the keys given since), on a new canvas with the keys, and nothing of
+// the ended one stays (its WebAssembly memory is collected).
+TEST_P(Page, StartsAgainAfterAQuitKeyWithoutAReload) {
+    ASSERT_EQ(missingPrerequisite(GetParam()), "");
+    TempFolder dir;
+    std::string output;
+    ASSERT_EQ(runDesktop(GetParam(), {"key:b", "key:Up*2", "shot:" + dir.path() + "/desktop.png"},
+                         output),
+              0)
+        << output;
+    for (const bool touch : {false, true}) {
+        SCOPED_TRACE(touch ? "the key pad's q" : "the q key");
+        const std::vector<std::string> quit = {touch ? "tap:q" : "key:q"};
+        std::vector<std::string> actions = {"key:f*3"};
+        actions.insert(actions.end(), quit.begin(), quit.end());
+        actions.insert(actions.end(), {"start-again", "key:f*2", "key:Escape", "start-again", "key:b",
+                                       "key:Up*2", "count-memories", "shot:" + dir.path() + "/page.png"});
+        std::vector<std::string> options;
+        if (touch)
+            options = {"--touch", "--viewport", "760x900"};
+        const PageRun page = runPage(WebDir + "/" + GetParam() + ".html", actions, options);
+        ASSERT_EQ(page.status, 0) << page.report << page.diagnostics;
+        EXPECT_TRUE(noErrors(page.report)) << page.report;
+        EXPECT_FALSE(ended(page.report)) << page.report;
+        EXPECT_EQ(field(page.report, "status").rfind("Running: ", 0), 0u) << page.report;
+        EXPECT_EQ(field(page.report, "stdout"), controlsText());
+        EXPECT_NE(page.report.find("\"focus\": true"), std::string::npos) << page.report;
+        EXPECT_EQ(number(page.report, "wasmMemories"), 1) << page.report;
+        const Difference d = compare(Image::readPng(dir.path() + "/desktop.png"),
+                                     Image::readPng(dir.path() + "/page.png"));
+        EXPECT_LE(d.share(), MaxDifferentShare) << d.shifted << " pixels differ";
     }
 }
 
@@ -613,6 +654,10 @@ TEST(TouchScreen, FingersAndKeyPadActAsTheMouseAndKeysOnTheDesktop) {
          {"drag:left:60:-30", "key:f*3", "key:Up*2", "key:Prior"}},
         {{"tap:t", "touch-drag:40:10", "touch-pan:40:20", "touch-pinch:30"},
          {"key:t", "drag:left:40:10", "drag:right:40:20", "drag:middle:0:30"}},
+        // A finger left on the canvas after a spread moves nothing.
+        {{"touch-pinch-lift:40"}, {"drag:middle:0:40"}},
+        // Pinched together, the fingers move the scene away.
+        {{"touch-pinch:-20"}, {"drag:middle:0:-20"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.page.front());
@@ -1022,6 +1067,29 @@ TEST(PageLayout, TextBesideTheCanvasOnALaptopUnderItOnAPhone) {
             << page.report;
         EXPECT_LE(box(page.report, "page").right, 390) << page.report;
     }
+    {
+        SCOPED_TRACE("phone held sideways");
+        const PageRun page = runPage(WebDir + "/tarnik.html", {"layout"},
+                                     {"--viewport", "844x390", "--scale", "3", "--touch"});
+        ASSERT_EQ(page.status, 0) << page.report << page.diagnostics;
+        const Box canvas = box(page.report, "canvas");
+        EXPECT_LE(canvas.bottom, 390) << page.report;
+        EXPECT_GE(canvas.right - canvas.left, 300) << page.report;
+        EXPECT_LE(box(page.report, "status").bottom, 390) << page.report;
+        EXPECT_LE(box(page.report, "keypad").bottom, 390) << page.report;
+        EXPECT_GE(box(page.report, "keypad").left, canvas.right) << page.report;
+        EXPECT_LE(box(page.report, "page").right, 844) << page.report;
+    }
+    {
+        // The controls text wraps instead of hiding its ends.
+        SCOPED_TRACE("narrow phone");
+        const PageRun page = runPage(WebDir + "/tarnik.html", {"layout"},
+                                     {"--viewport", "320x640", "--scale", "2", "--touch"});
+        ASSERT_EQ(page.status, 0) << page.report << page.diagnostics;
+        EXPECT_LE(box(page.report, "stdout").right, 320) << page.report;
+        EXPECT_EQ(number(page.report, "stdoutHidden"), 0) << page.report;
+        EXPECT_LE(box(page.report, "page").right, 320) << page.report;
+    }
 }
 
 // The starter's page says what is left to write; the full program's does not.
@@ -1082,6 +1150,24 @@ const std::vector<FailureCase> FailureCases = {
      {},
      "The program could not be loaded: tarnik.data is damaged",
      "all from the same build, and reload the page"},
+    // A frame whose sandbox gives the page no origin of its own.
+    {"SandboxedFrame",
+     {"--frame", "cross-site", "--sandbox", "allow-scripts"},
+     {},
+     "The program could not be loaded: this page is in a frame without an origin of its own",
+     "Add allow-same-origin to the frame's sandbox attribute, or publish the one-file page"},
+    // A Content-Security-Policy that allows the scripts but not their WebAssembly, and one
+    // that allows no inline script (the page's own does not run).
+    {"PolicyBlocksWebAssembly",
+     {"--csp", "script-src 'self' 'unsafe-inline'"},
+     {},
+     "The program could not be loaded: this site's Content-Security-Policy blocks it",
+     "'wasm-unsafe-eval'"},
+    {"PolicyBlocksInlineScripts",
+     {"--csp", "script-src 'self'"},
+     {},
+     "The program did not start: this page's scripts did not run.",
+     "Content-Security-Policy forbids inline scripts"},
     // Until the browser gives a context back (see RestoredContext below).
     {"ContextLost",
      {},
@@ -1110,6 +1196,52 @@ INSTANTIATE_TEST_SUITE_P(Tarnik, PageFailure, testing::ValuesIn(FailureCases),
                          [](const testing::TestParamInfo<FailureCase>& info) {
                              return std::string(info.param.name);
                          });
+
+// With JavaScript turned off the page says so, and nothing about loading.
+TEST(PageFailureWithoutJavaScript, SaysThatThePageNeedsJavaScript) {
+    ASSERT_EQ(missingPrerequisite("tarnik"), "");
+    const PageRun page = runPage(WebDir + "/tarnik.html", {}, {"--no-javascript"});
+    ASSERT_EQ(page.status, 0) << page.report << page.diagnostics;
+    const std::string text = field(page.report, "text");
+    EXPECT_NE(text.find("This page needs JavaScript, which is turned off in this browser"),
+              std::string::npos)
+        << text;
+    EXPECT_EQ(text.find("Loading"), std::string::npos) << text;
+    EXPECT_EQ(text.find("did not start"), std::string::npos) << text;
+}
+
+// While the files come, the status counts the WebAssembly's bytes as they arrive (here in
+// ten parts, 100 ms apart), and says nothing of Emscripten's own ("Downloading data...").
+TEST(PageLoading, StatusFollowsTheDownloads) {
+    ASSERT_EQ(missingPrerequisite("tarnik"), "");
+    const PageRun page = runPage(WebDir + "/tarnik.html", {}, {"--slow", "tarnik.wasm"});
+    ASSERT_EQ(page.status, 0) << page.report << page.diagnostics;
+    EXPECT_TRUE(noErrors(page.report)) << page.report;
+    const size_t statuses = page.report.find("\"statuses\": [");
+    ASSERT_NE(statuses, std::string::npos) << page.report;
+    const std::string list = page.report.substr(statuses, page.report.find(']', statuses) - statuses);
+    int counted = 0;
+    for (size_t at = list.find("tarnik.wasm "); at != std::string::npos;
+         at = list.find("tarnik.wasm ", at + 1))
+        ++counted;
+    EXPECT_GE(counted, 5) << list;
+    EXPECT_EQ(list.find("Downloading"), std::string::npos) << list;
+    EXPECT_EQ(field(page.report, "status").rfind("Running: ", 0), 0u) << page.report;
+}
+
+// For screen readers: the status is announced as it changes, the canvas has a name and is
+// reached with Tab.
+TEST(PageLayout, StatusIsAnnouncedAndTheCanvasNamedAndFocusable) {
+    ASSERT_EQ(missingPrerequisite("tarnik"), "");
+    std::ifstream in(WebDir + "/tarnik.html");
+    std::stringstream page;
+    page << in.rdbuf();
+    EXPECT_NE(page.str().find("<p id=\"status\" role=\"status\" aria-live=\"polite\""),
+              std::string::npos);
+    EXPECT_NE(page.str().find("<canvas id=\"canvas\" width=\"512\" height=\"512\" tabindex=\"0\" "
+                              "role=\"application\"\n        aria-label=\"The program's window"),
+              std::string::npos);
+}
 
 // A context the browser takes away and gives back: the program makes its shaders and
 // shapes anew in the new one and draws on with the camera and the car where they were.

@@ -701,10 +701,10 @@ async function main() {
             stderr: document.getElementById("stderr").textContent,
             status: document.getElementById("status").textContent,
             ended: document.getElementById("status").classList.contains("ended"),
-            webglContexts: window.webglContexts,
             focus: document.hasFocus() && document.activeElement === document.getElementById("canvas"),
             statuses: window.statuses,
             text: document.body.innerText,
+            webglContexts: window.webglContexts,
         })));
         if (course) {
             report.course = await course.evaluate(() => ({
