@@ -41,7 +41,7 @@ const std::string BuildDir = TARNIK_BUILD_DIR;  // the desktop programs and xdri
 const std::string Driver = TARNIK_WEB_DRIVER;   // browse.mjs
 const std::string Node = TARNIK_NODE;
 const std::string SourceDir = TARNIK_SOURCE_DIR;
-const std::string XSend = TARNIK_WEB_XSEND;     // real X input for --x-input
+const std::string XSend = TARNIK_WEB_XSEND;  // real X input for --x-input
 
 const int ChannelTolerance = 24;
 const double MaxDifferentShare = 0.0015;  // 0.15 %: 393 of the 262144 pixels
@@ -381,8 +381,8 @@ TEST_P(Page, LoadsShowsTheControlsTextAndDraws) {
     EXPECT_EQ(field(page.report, "stderr"), "");
     EXPECT_FALSE(ended(page.report)) << page.report;
     // Beside the controls text, what it leaves out.
-    EXPECT_NE(field(page.report, "text").find(
-                  "Escape quits too, and the Left arrow turns the camera left."),
+    EXPECT_NE(field(page.report, "text")
+                  .find("Escape quits too, and the Left arrow turns the camera left."),
               std::string::npos)
         << page.report;
     // The program's own context is the only one: the page's WebGL 2 check makes none.
@@ -433,8 +433,9 @@ TEST_P(Page, StartsAgainAfterAQuitKeyWithoutAReload) {
         const std::vector<std::string> quit = {touch ? "tap:q" : "key:q"};
         std::vector<std::string> actions = {"key:f*3"};
         actions.insert(actions.end(), quit.begin(), quit.end());
-        actions.insert(actions.end(), {"start-again", "key:f*2", "key:Escape", "start-again", "key:b",
-                                       "key:Up*2", "count-memories", "shot:" + dir.path() + "/page.png"});
+        actions.insert(actions.end(),
+                       {"start-again", "key:f*2", "key:Escape", "start-again", "key:b", "key:Up*2",
+                        "count-memories", "shot:" + dir.path() + "/page.png"});
         std::vector<std::string> options;
         if (touch)
             options = {"--touch", "--viewport", "760x900"};
@@ -688,14 +689,14 @@ TEST(TouchScreen, FingersAndKeyPadActAsTheMouseAndKeysOnTheDesktop) {
 
 // The keys given after the click: the program's own, and every key that would scroll the
 // course page (the program does nothing with Page Down and the space bar).
-const std::vector<std::string> FrameKeys = {"key:f*3",     "key:Down*3", "key:Next*2", "key:space*2",
-                                            "key:End*2",   "key:Prior",  "key:Home"};
+const std::vector<std::string> FrameKeys = {"key:f*3",   "key:Down*3", "key:Next*2", "key:space*2",
+                                            "key:End*2", "key:Prior",  "key:Home"};
 // And a drag from the canvas centre released outside the frame (which is 1000 pixels wide).
 const char* const DragOutOfTheFrame = "drag:left:800:0";
 
 struct FrameCase {
     const char* name;
-    const char* page;  // in the browser build's folder
+    const char* page;                  // in the browser build's folder
     std::vector<std::string> options;  // browse.mjs's --frame, --sandbox, --x-input
 };
 
@@ -770,7 +771,8 @@ TEST_P(CoursePageFrame, KeysAfterOneClickDragsEndOutsideAndTheSizeArrives) {
 }
 
 std::vector<FrameCase> frameCases() {
-    const std::vector<std::string> sandboxed = {"--frame", "cross-site", "--sandbox", "allow-scripts"};
+    const std::vector<std::string> sandboxed = {"--frame", "cross-site", "--sandbox",
+                                                "allow-scripts"};
     return {
         {"Tarnik_CrossSite", "tarnik.html", {"--frame", "cross-site"}},
         {"Starter_CrossSite", "tarnik_start.html", {"--frame", "cross-site"}},
@@ -782,7 +784,8 @@ std::vector<FrameCase> frameCases() {
         {"OneFileTarnik_Data", "single-file/tarnik.html", {"--frame", "data"}},
         {"OneFileTarnik_Blob", "single-file/tarnik.html", {"--frame", "blob"}},
         {"OneFileTarnik_Srcdoc", "single-file/tarnik.html", {"--frame", "srcdoc"}},
-        {"OneFileTarnik_SandboxedSrcdoc", "single-file/tarnik.html",
+        {"OneFileTarnik_SandboxedSrcdoc",
+         "single-file/tarnik.html",
          {"--frame", "srcdoc", "--sandbox", "allow-scripts"}},
     };
 }
@@ -824,7 +827,8 @@ TEST_P(CoursePageFrameRealInput, KeysAfterOneClickAndADragEndedOutsideAsOnTheDes
     EXPECT_NE(run.report.find("\"focus\": true"), std::string::npos) << run.report;
     const Image released = Image::readPng(dir.path() + "/released.png");
     const Difference d = compare(Image::readPng(dir.path() + "/desktop.png"), released);
-    std::cout << param.name << ", real input: " << d.shifted << " pixels beyond a one-pixel shift\n";
+    std::cout << param.name << ", real input: " << d.shifted
+              << " pixels beyond a one-pixel shift\n";
     EXPECT_LE(d.share(), MaxDifferentShare) << d.shifted << " pixels differ from the desktop's";
     EXPECT_EQ(released.countDifferent(Image::readPng(dir.path() + "/page.png")), 0)
         << "the drag went on after its release";
@@ -901,13 +905,23 @@ TEST(DrawingBuffer, FollowsTheCanvasAfterEveryChangeWithThePictureOfAPageLoadedT
         bool touch, realInput;
     };
     const std::vector<Run> runs = {
-        {"window", {"--viewport", "760x600"}, {"screen:1000x700:2", "screen:500x700:2", "screen:760x600:1"},
-         false, false},
-        {"phone turned", {"--viewport", "390x844", "--scale", "3", "--touch"},
-         {"screen:844x390:3:landscape", "screen:390x844:3:portrait"}, true, false},
+        {"window",
+         {"--viewport", "760x600"},
+         {"screen:1000x700:2", "screen:500x700:2", "screen:760x600:1"},
+         false,
+         false},
+        {"phone turned",
+         {"--viewport", "390x844", "--scale", "3", "--touch"},
+         {"screen:844x390:3:landscape", "screen:390x844:3:portrait"},
+         true,
+         false},
         // 125 %, 150 % and back (at 110 % the canvas is 511.99 CSS pixels at an odd place
         // of a screen pixel, and the picture taken of it is resampled)
-        {"zoom", {"--viewport", "1200x1100"}, {"zoom:in zoom:in", "zoom:in", "zoom:out"}, false, true},
+        {"zoom",
+         {"--viewport", "1200x1100"},
+         {"zoom:in zoom:in", "zoom:in", "zoom:out"},
+         false,
+         true},
     };
     const std::vector<std::string> keys = {"key:f*3", "key:Up*2"};
     for (const Run& r : runs) {
@@ -924,8 +938,8 @@ TEST(DrawingBuffer, FollowsTheCanvasAfterEveryChangeWithThePictureOfAPageLoadedT
             std::istringstream change(r.changes[i]);
             for (std::string action; change >> action;)
                 actions.push_back(action);
-            actions.insert(actions.end(),
-                           {"layout", "shot:" + dir.path() + "/changed" + std::to_string(i) + ".png"});
+            actions.insert(actions.end(), {"layout", "shot:" + dir.path() + "/changed" +
+                                                         std::to_string(i) + ".png"});
         }
         const PageRun run = runPage(WebDir + "/tarnik.html", actions, options);
         ASSERT_EQ(run.status, 0) << run.report << run.diagnostics;
@@ -937,10 +951,12 @@ TEST(DrawingBuffer, FollowsTheCanvasAfterEveryChangeWithThePictureOfAPageLoadedT
         for (size_t i = 0; i < r.changes.size(); ++i) {
             SCOPED_TRACE(r.changes[i]);
             const size_t at = layouts[i];
-            const double cssWidth = number(run.report, "right", at) - number(run.report, "left", at);
+            const double cssWidth =
+                number(run.report, "right", at) - number(run.report, "left", at);
             const double ratio = number(run.report, "ratio", at);
             const size_t viewport = run.report.find("\"viewport\": {", at);
-            const std::string size = std::to_string(int(number(run.report, "width", viewport))) + "x" +
+            const std::string size = std::to_string(int(number(run.report, "width", viewport))) +
+                                     "x" +
                                      std::to_string(int(number(run.report, "height", viewport)));
             const double buffer = number(run.report, "width", run.report.find("\"buffer\": {", at));
             EXPECT_EQ(buffer, std::round(cssWidth * ratio)) << run.report;
@@ -954,7 +970,8 @@ TEST(DrawingBuffer, FollowsTheCanvasAfterEveryChangeWithThePictureOfAPageLoadedT
             loaded.push_back("shot:" + dir.path() + "/loaded.png");
             const PageRun reference = runPage(WebDir + "/tarnik.html", loaded, there);
             ASSERT_EQ(reference.status, 0) << reference.report << reference.diagnostics;
-            const Image changed = Image::readPng(dir.path() + "/changed" + std::to_string(i) + ".png");
+            const Image changed =
+                Image::readPng(dir.path() + "/changed" + std::to_string(i) + ".png");
             const Image fresh = Image::readPng(dir.path() + "/loaded.png");
             ASSERT_EQ(changed.width, fresh.width);
             ASSERT_EQ(changed.height, fresh.height);
@@ -972,14 +989,14 @@ TEST(DrawingBuffer, FollowsTheCanvasAfterEveryChangeWithThePictureOfAPageLoadedT
 TEST(DrawingBuffer, FollowsAFrameMadeNarrower) {
     ASSERT_EQ(missingPrerequisite("tarnik"), "");
     TempFolder dir;
-    const PageRun run = runPage(WebDir + "/tarnik.html",
-                                {"click", "key:f*3", "frame-size:400x900", "layout",
-                                 "shot:" + dir.path() + "/frame.png"},
-                                {"--viewport", "1100x900", "--frame", "cross-site"});
+    const PageRun run = runPage(
+        WebDir + "/tarnik.html",
+        {"click", "key:f*3", "frame-size:400x900", "layout", "shot:" + dir.path() + "/frame.png"},
+        {"--viewport", "1100x900", "--frame", "cross-site"});
     ASSERT_EQ(run.status, 0) << run.report << run.diagnostics;
-    const PageRun reference = runPage(WebDir + "/tarnik.html",
-                                      {"key:f*3", "shot:" + dir.path() + "/window.png"},
-                                      {"--viewport", "400x900"});
+    const PageRun reference =
+        runPage(WebDir + "/tarnik.html", {"key:f*3", "shot:" + dir.path() + "/window.png"},
+                {"--viewport", "400x900"});
     ASSERT_EQ(reference.status, 0) << reference.report << reference.diagnostics;
     const Image frame = Image::readPng(dir.path() + "/frame.png");
     const Image window = Image::readPng(dir.path() + "/window.png");
@@ -1219,7 +1236,8 @@ TEST(PageLoading, StatusFollowsTheDownloads) {
     EXPECT_TRUE(noErrors(page.report)) << page.report;
     const size_t statuses = page.report.find("\"statuses\": [");
     ASSERT_NE(statuses, std::string::npos) << page.report;
-    const std::string list = page.report.substr(statuses, page.report.find(']', statuses) - statuses);
+    const std::string list =
+        page.report.substr(statuses, page.report.find(']', statuses) - statuses);
     int counted = 0;
     for (size_t at = list.find("tarnik.wasm "); at != std::string::npos;
          at = list.find("tarnik.wasm ", at + 1))

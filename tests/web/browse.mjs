@@ -677,8 +677,12 @@ async function main() {
             course = doc;
             doc = await (await page.waitForSelector("#frame")).contentFrame();
         }
-        await waitReady(doc, ready, timeout);
-        report.readyMs = Math.round(await doc.evaluate(() => performance.now()));
+        // Without JavaScript no page script runs, and nothing is waited for: the page is as
+        // it has loaded.
+        if (!faults.noJavaScript) {
+            await waitReady(doc, ready, timeout);
+            report.readyMs = Math.round(await doc.evaluate(() => performance.now()));
+        }
 
         const session = {
             page, doc, course, ready, touch: screen.touch, xInput: headed,
