@@ -263,7 +263,8 @@
   // detached, the program gets no input, and its drawing buffer no longer follows.
   const added = [];  // { target, args: [type, listener, options] } of the libraries' listeners
   const targets = [window, document, canvas];
-  __ATMAIN__.push(() => {  // just before main
+  const beforeMain = typeof addOnPreMain === "function" ? addOnPreMain : (f) => __ATMAIN__.push(f);
+  beforeMain(() => {
     for (const target of targets) {
       target.addEventListener = function (...args) {
         added.push({ target: target, args: args });
