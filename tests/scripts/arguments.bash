@@ -47,10 +47,11 @@ for port in 99999 65536 0 -1 abc 8000x 08 ""; do
 done
 
 # The page server: a taken port is one line naming --port and status 1; what it serves is
-# revalidated on every load.
+# revalidated on every load, and compressed for a browser that accepts gzip (and only then).
 folder=$(mktemp -d)
 trap 'kill $server 2>/dev/null; rm -rf "$folder"' EXIT
 echo page >"$folder/page.html"
+head -c 20000 /dev/zero >"$folder/zeros.wasm"
 port=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
 python3 scripts/lib/serve.py "$folder" "$port" 2>/dev/null &
 server=$!
@@ -65,6 +66,37 @@ PY
 done
 if [ "${headers:-}" != no-cache ]; then
     echo "FAILED: serve.py answered with Cache-Control \"${headers:-}\", not no-cache"
+    failures=$((failures + 1))
+fi
+# Each line: Accept-Encoding sent; Content-Encoding, the bytes sent, whether they are the
+# file's (after gunzip), a revalidation's status.
+compression=$(python3 - "$port" "$folder/zeros.wasm" <<'PY' 2>&1
+import gzip, sys, urllib.error, urllib.request
+url = f"http://127.0.0.1:{sys.argv[1]}/zeros.wasm"
+original = open(sys.argv[2], "rb").read()
+for accept in ["gzip, deflate, br", "identity", "gzip;q=0", ""]:
+    request = urllib.request.Request(url, headers={"Accept-Encoding": accept} if accept else {})
+    with urllib.request.urlopen(request, timeout=5) as answer:
+        body = answer.read()
+        encoding = answer.headers.get("Content-Encoding")
+        modified = answer.headers.get("Last-Modified")
+        same = (gzip.decompress(body) if encoding == "gzip" else body) == original
+    again = urllib.request.Request(url, headers={"Accept-Encoding": accept, "If-Modified-Since": modified})
+    try:
+        urllib.request.urlopen(again, timeout=5)
+        revalidated = 200
+    except urllib.error.HTTPError as error:
+        revalidated = error.code
+    print(f"{accept or '-'}: {encoding} {len(body) < 1000} {same} {revalidated}")
+PY
+)
+expected_compression="gzip, deflate, br: gzip True True 304
+identity: None False True 304
+gzip;q=0: None False True 304
+-: None False True 304"
+if [ "$compression" != "$expected_compression" ]; then
+    echo "FAILED: serve.py's compression:"
+    printf '%s\n' "$compression" | sed 's/^/    /'
     failures=$((failures + 1))
 fi
 expect 1 "web: port $port is taken; choose another with --port N" \

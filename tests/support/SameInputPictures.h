@@ -45,12 +45,14 @@ inline int unmatched(const Image& a, const Image& b) {
 struct Difference {
     int plain = 0;    // pixels with a channel differing by more than the tolerance
     int shifted = 0;  // of those, pixels that are no one-pixel shift either (see above)
-    double share() const { return shifted / double(512 * 512); }
+    int pixels = 512 * 512;
+    double share() const { return shifted / double(pixels); }
 };
 
 // Two pictures of the same size.
 inline Difference compare(const Image& a, const Image& b) {
     Difference d;
+    d.pixels = a.width * a.height;
     for (int y = 0; y < a.height; ++y)
         for (int x = 0; x < a.width; ++x)
             d.plain += channelDifference(a.at(x, y), b.at(x, y)) > ChannelTolerance ? 1 : 0;

@@ -12,13 +12,16 @@
 #include "Process.h"
 #include "SameInputPictures.h"
 #include "TempFolder.h"
+#include "VirtualDisplay.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -32,6 +35,7 @@ const std::string BuildDir = TARNIK_BUILD_DIR;  // the desktop programs and xdri
 const std::string Driver = TARNIK_WEB_DRIVER;   // browse.mjs
 const std::string Node = TARNIK_NODE;
 const std::string SourceDir = TARNIK_SOURCE_DIR;
+const std::string XSend = TARNIK_WEB_XSEND;  // real X input for --x-input
 
 const double Timeout = 120;  // seconds for one program run, page or window
 
@@ -102,6 +106,25 @@ std::string field(const std::string& json, const std::string& name) {
 bool ended(const std::string& json) { return json.find("\"ended\": true") != std::string::npos; }
 
 bool noErrors(const std::string& json) { return json.find("\"errors\": []") != std::string::npos; }
+
+// The number after the first "name": at or after `from` in browse.mjs's JSON report, or
+// NaN when there is none.
+double number(const std::string& json, const std::string& name, size_t from = 0) {
+    const std::string key = "\"" + name + "\": ";
+    const size_t at = json.find(key, from);
+    if (at == std::string::npos)
+        return std::nan("");
+    return std::strtod(json.c_str() + at + key.size(), nullptr);
+}
+
+// Where each "name": { of the report after `from` begins, in order.
+std::vector<size_t> records(const std::string& json, const std::string& name, size_t from) {
+    std::vector<size_t> at;
+    for (size_t i = json.find("\"" + name + "\": {", from); i != std::string::npos;
+         i = json.find("\"" + name + "\": {", i + 1))
+        at.push_back(i);
+    return at;
+}
 
 // What is missing for the browser tests, or "" when everything is there.
 std::string missingPrerequisite(const std::string& program) {
@@ -282,6 +305,11 @@ TEST_P(Page, LoadsShowsTheControlsTextAndDraws) {
     EXPECT_EQ(field(page.report, "stdout"), controlsText());
     EXPECT_EQ(field(page.report, "stderr"), "");
     EXPECT_FALSE(ended(page.report)) << page.report;
+    // Beside the controls text, what it leaves out.
+    EXPECT_NE(field(page.report, "text")
+                  .find("Escape quits too, and the Left arrow turns the camera left."),
+              std::string::npos)
+        << page.report;
     // The program's own context is the only one: the page's WebGL 2 check makes none.
     EXPECT_NE(page.report.find("\"webglContexts\": 1\n"), std::string::npos) << page.report;
 
@@ -310,6 +338,43 @@ TEST_P(Page, QuitKeysEndTheProgramAndThePageSaysSo) {
         EXPECT_NE(field(page.report, "status").find("ended (exit status 0)"), std::string::npos)
             << page.report;
         EXPECT_TRUE(noErrors(page.report)) << page.report;
+    }
+}
+
+// After a quit key (typed or the key pad's q) the page offers to start the program again,
+// and does so without a reload: the new program starts as the first did (the picture is
+// the desktop's after the keys given since), on a new canvas with the keys, and nothing of
+// the ended one stays (its WebAssembly memory is collected).
+TEST_P(Page, StartsAgainAfterAQuitKeyWithoutAReload) {
+    ASSERT_EQ(missingPrerequisite(GetParam()), "");
+    TempFolder dir;
+    std::string output;
+    ASSERT_EQ(runDesktop(GetParam(), {"key:b", "key:Up*2", "shot:" + dir.path() + "/desktop.png"},
+                         output),
+              0)
+        << output;
+    for (const bool touch : {false, true}) {
+        SCOPED_TRACE(touch ? "the key pad's q" : "the q key");
+        const std::vector<std::string> quit = {touch ? "tap:q" : "key:q"};
+        std::vector<std::string> actions = {"key:f*3"};
+        actions.insert(actions.end(), quit.begin(), quit.end());
+        actions.insert(actions.end(),
+                       {"start-again", "key:f*2", "key:Escape", "start-again", "key:b", "key:Up*2",
+                        "count-memories", "shot:" + dir.path() + "/page.png"});
+        std::vector<std::string> options;
+        if (touch)
+            options = {"--touch", "--viewport", "760x900"};
+        const PageRun page = runPage(WebDir + "/" + GetParam() + ".html", actions, options);
+        ASSERT_EQ(page.status, 0) << page.report << page.diagnostics;
+        EXPECT_TRUE(noErrors(page.report)) << page.report;
+        EXPECT_FALSE(ended(page.report)) << page.report;
+        EXPECT_EQ(field(page.report, "status").rfind("Running: ", 0), 0u) << page.report;
+        EXPECT_EQ(field(page.report, "stdout"), controlsText());
+        EXPECT_NE(page.report.find("\"focus\": true"), std::string::npos) << page.report;
+        EXPECT_EQ(number(page.report, "wasmMemories"), 1) << page.report;
+        const Difference d = compare(Image::readPng(dir.path() + "/desktop.png"),
+                                     Image::readPng(dir.path() + "/page.png"));
+        EXPECT_LE(d.share(), MaxDifferentShare) << d.shifted << " pixels differ";
     }
 }
 
@@ -502,7 +567,8 @@ TEST(HighDensityScreen, ScaledDownCanvasIsThePageAtRatioOne) {
 
 // On a touch screen (Chromium's mobile emulation, real touch events) one finger tumbles as
 // the left button does, two fingers moved together pan as the right one, two fingers
-// spread zoom as the middle one moved up by as much, and the key pad's buttons send their
+// spread zoom as the middle one moved down by as much (the scene comes closer, as on a
+// phone's map), and the key pad's buttons send their
 // keys: the canvas is the desktop window after the equivalent drags and keys.
 TEST(TouchScreen, FingersAndKeyPadActAsTheMouseAndKeysOnTheDesktop) {
     ASSERT_EQ(missingPrerequisite("tarnik"), "");
@@ -513,7 +579,11 @@ TEST(TouchScreen, FingersAndKeyPadActAsTheMouseAndKeysOnTheDesktop) {
         {{"touch-drag:60:-30", "tap:f*3", "tap:ArrowUp*2", "tap:PageUp"},
          {"drag:left:60:-30", "key:f*3", "key:Up*2", "key:Prior"}},
         {{"tap:t", "touch-drag:40:10", "touch-pan:40:20", "touch-pinch:30"},
-         {"key:t", "drag:left:40:10", "drag:right:40:20", "drag:middle:0:-30"}},
+         {"key:t", "drag:left:40:10", "drag:right:40:20", "drag:middle:0:30"}},
+        // A finger left on the canvas after a spread moves nothing.
+        {{"touch-pinch-lift:40"}, {"drag:middle:0:40"}},
+        // Pinched together, the fingers move the scene away.
+        {{"touch-pinch:-20"}, {"drag:middle:0:-20"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.page.front());
@@ -534,6 +604,332 @@ TEST(TouchScreen, FingersAndKeyPadActAsTheMouseAndKeysOnTheDesktop) {
                   << " pixels beyond a one-pixel shift\n";
         EXPECT_LE(d.share(), MaxDifferentShare) << d.shifted << " pixels differ";
     }
+}
+
+// ---------------------------------------------------------------------------------------
+// The pages in a course page's frame (browse.mjs --frame: the course page and the page
+// from two servers on the loopback address, the course page 1000 x 1000 pixels of frame
+// and 3000 pixels of its own text under it).
+// ---------------------------------------------------------------------------------------
+
+// The keys given after the click: the program's own, and every key that would scroll the
+// course page (the program does nothing with Page Down and the space bar).
+const std::vector<std::string> FrameKeys = {"key:f*3",   "key:Down*3", "key:Next*2", "key:space*2",
+                                            "key:End*2", "key:Prior",  "key:Home"};
+// And a drag from the canvas centre released outside the frame (which is 1000 pixels wide).
+const char* const DragOutOfTheFrame = "drag:left:800:0";
+
+struct FrameCase {
+    const char* name;
+    const char* page;                  // in the browser build's folder
+    std::vector<std::string> options;  // browse.mjs's --frame, --sandbox, --x-input
+};
+
+// What the page's program is, from its file name.
+std::string programOf(const std::string& page) {
+    const std::string name = fs::path(page).stem().string();
+    return name;
+}
+
+void PrintTo(const FrameCase& param, std::ostream* out) { *out << param.name; }
+
+class CoursePageFrame : public testing::TestWithParam<FrameCase> {};
+
+// One click on the canvas gives the program the keys: they change the picture exactly as
+// on the desktop, and none of them moves the course page. A drag released outside the
+// frame ends there: moving the mouse back over the canvas with no button held turns
+// nothing. The page tells the course page its size. (The browser's own input hands a
+// frame of another site no movements outside it, which real input does, as the desktop's
+// window gets them: the picture after the drag is compared with the desktop's in the real
+// input's test below.)
+TEST_P(CoursePageFrame, KeysAfterOneClickDragsEndOutsideAndTheSizeArrives) {
+    const FrameCase& param = GetParam();
+    const std::string page = WebDir + "/" + param.page;
+    if (std::string(param.page).rfind("single-file/", 0) == 0 && !fs::exists(page))
+        GTEST_SKIP() << page << " is missing: the browser build was not configured with "
+                     << "-DTARNIK_SINGLE_FILE=ON (scripts/web --single-file)";
+    const std::string program = programOf(param.page);
+    ASSERT_EQ(missingPrerequisite(program), "");
+    TempFolder dir;
+    std::vector<std::string> desktopActions = FrameKeys;
+    desktopActions.push_back("shot:" + dir.path() + "/desktop.png");
+    std::string output;
+    ASSERT_EQ(runDesktop(program, desktopActions, output), 0) << output;
+
+    std::vector<std::string> actions = {"click"};
+    actions.insert(actions.end(), FrameKeys.begin(), FrameKeys.end());
+    actions.insert(actions.end(), {"shot:" + dir.path() + "/keys.png", DragOutOfTheFrame,
+                                   "shot:" + dir.path() + "/released.png", "hover:-100:60",
+                                   "shot:" + dir.path() + "/page.png", "layout"});
+    std::vector<std::string> options = {"--viewport", "1100x900"};
+    options.insert(options.end(), param.options.begin(), param.options.end());
+    const PageRun run = runPage(page, actions, options);
+    ASSERT_EQ(run.status, 0) << run.report << run.diagnostics;
+    EXPECT_TRUE(noErrors(run.report)) << run.report;
+    EXPECT_FALSE(ended(run.report)) << run.report;
+    EXPECT_NE(run.report.find("\"focus\": true"), std::string::npos) << run.report;
+
+    const Image keys = Image::readPng(dir.path() + "/keys.png");
+    const Difference d = compare(Image::readPng(dir.path() + "/desktop.png"), keys);
+    std::cout << param.name << ": " << d.shifted << " pixels beyond a one-pixel shift\n";
+    EXPECT_LE(d.share(), MaxDifferentShare) << d.shifted << " pixels differ from the desktop's";
+    const Image released = Image::readPng(dir.path() + "/released.png");
+    if (program == "tarnik") {
+        EXPECT_GT(keys.countDifferent(released), 10000) << "the drag turned nothing";
+    }
+    EXPECT_EQ(released.countDifferent(Image::readPng(dir.path() + "/page.png")), 0)
+        << "the drag went on after its release";
+
+    const size_t course = run.report.find("\"course\": {");
+    ASSERT_NE(course, std::string::npos) << run.report;
+    EXPECT_EQ(number(run.report, "scrollX", course), 0) << run.report;
+    EXPECT_EQ(number(run.report, "scrollY", course), 0) << run.report;
+    // The last size message: the frame's width, and the page's height down to the end of
+    // the text under the program's output.
+    const size_t last = run.report.rfind("\"type\": \"tarnik:size\"");
+    ASSERT_NE(last, std::string::npos) << "no size message:\n" << run.report;
+    EXPECT_EQ(number(run.report, "width", last), 1000) << run.report;
+    const double height = number(run.report, "height", last);
+    const double outputBottom = number(run.report, "bottom", run.report.find("\"stdout\": {"));
+    EXPECT_GT(height, outputBottom) << run.report;
+    EXPECT_LT(height, outputBottom + 100) << run.report;
+}
+
+std::vector<FrameCase> frameCases() {
+    const std::vector<std::string> sandboxed = {"--frame", "cross-site", "--sandbox",
+                                                "allow-scripts"};
+    return {
+        {"Tarnik_CrossSite", "tarnik.html", {"--frame", "cross-site"}},
+        {"Starter_CrossSite", "tarnik_start.html", {"--frame", "cross-site"}},
+        {"Tarnik_SameSite", "tarnik.html", {"--frame", "same-site"}},
+        {"OneFileTarnik_CrossSite", "single-file/tarnik.html", {"--frame", "cross-site"}},
+        {"OneFileStarter_CrossSite", "single-file/tarnik_start.html", {"--frame", "cross-site"}},
+        {"OneFileTarnik_Sandboxed", "single-file/tarnik.html", sandboxed},
+        {"OneFileStarter_Sandboxed", "single-file/tarnik_start.html", sandboxed},
+        {"OneFileTarnik_Data", "single-file/tarnik.html", {"--frame", "data"}},
+        {"OneFileTarnik_Blob", "single-file/tarnik.html", {"--frame", "blob"}},
+        {"OneFileTarnik_Srcdoc", "single-file/tarnik.html", {"--frame", "srcdoc"}},
+        {"OneFileTarnik_SandboxedSrcdoc",
+         "single-file/tarnik.html",
+         {"--frame", "srcdoc", "--sandbox", "allow-scripts"}},
+    };
+}
+
+INSTANTIATE_TEST_SUITE_P(Embeddings, CoursePageFrame, testing::ValuesIn(frameCases()),
+                         [](const testing::TestParamInfo<FrameCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+// The same with real input: a headed Chromium on a virtual X server, the mouse and the keys
+// given through XTEST as a user's are (the release outside a frame of another site is the
+// one the browser's own input does not show).
+class CoursePageFrameRealInput : public testing::TestWithParam<FrameCase> {};
+
+TEST_P(CoursePageFrameRealInput, KeysAfterOneClickAndADragEndedOutsideAsOnTheDesktop) {
+    FrameCase param = GetParam();
+    const std::string page = WebDir + "/" + param.page;
+    if (std::string(param.page).rfind("single-file/", 0) == 0 && !fs::exists(page))
+        GTEST_SKIP() << page << " is missing: scripts/web --single-file builds it";
+    const std::string program = programOf(param.page);
+    ASSERT_EQ(missingPrerequisite(program), "");
+    TempFolder dir;
+    std::vector<std::string> desktopActions = FrameKeys;
+    desktopActions.insert(desktopActions.end(),
+                          {DragOutOfTheFrame, "shot:" + dir.path() + "/desktop.png"});
+    std::string output;
+    ASSERT_EQ(runDesktop(program, desktopActions, output), 0) << output;
+
+    VirtualDisplay display;  // DISPLAY for browse.mjs and its browser
+    std::vector<std::string> actions = {"click"};
+    actions.insert(actions.end(), FrameKeys.begin(), FrameKeys.end());
+    actions.insert(actions.end(), {DragOutOfTheFrame, "shot:" + dir.path() + "/released.png",
+                                   "hover:-100:60", "shot:" + dir.path() + "/page.png"});
+    std::vector<std::string> options = {"--viewport", "1200x1000", "--x-input", XSend};
+    options.insert(options.end(), param.options.begin(), param.options.end());
+    const PageRun run = runPage(page, actions, options);
+    ASSERT_EQ(run.status, 0) << run.report << run.diagnostics;
+    EXPECT_TRUE(noErrors(run.report)) << run.report;
+    EXPECT_NE(run.report.find("\"focus\": true"), std::string::npos) << run.report;
+    const Image released = Image::readPng(dir.path() + "/released.png");
+    const Difference d = compare(Image::readPng(dir.path() + "/desktop.png"), released);
+    std::cout << param.name << ", real input: " << d.shifted
+              << " pixels beyond a one-pixel shift\n";
+    EXPECT_LE(d.share(), MaxDifferentShare) << d.shifted << " pixels differ from the desktop's";
+    EXPECT_EQ(released.countDifferent(Image::readPng(dir.path() + "/page.png")), 0)
+        << "the drag went on after its release";
+    const size_t course = run.report.find("\"course\": {");
+    EXPECT_EQ(number(run.report, "scrollY", course), 0) << run.report;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Embeddings, CoursePageFrameRealInput,
+    testing::Values(FrameCase{"Tarnik_CrossSite", "tarnik.html", {"--frame", "cross-site"}},
+                    FrameCase{"OneFileTarnik_Sandboxed",
+                              "single-file/tarnik.html",
+                              {"--frame", "cross-site", "--sandbox", "allow-scripts"}}),
+    [](const testing::TestParamInfo<FrameCase>& info) { return std::string(info.param.name); });
+
+// Tab from the course page's link before the frame reaches the program, in a frame of
+// another site too, with a real Tab key and without: the keys after it drive the program.
+TEST(CoursePageFrameTab, TabFromTheCoursePageGivesTheProgramTheKeys) {
+    ASSERT_EQ(missingPrerequisite("tarnik"), "");
+    TempFolder dir;
+    std::string output;
+    ASSERT_EQ(runDesktop("tarnik", {"key:f*3", "key:Up*2", "shot:" + dir.path() + "/desktop.png"},
+                         output),
+              0)
+        << output;
+    const Image desktop = Image::readPng(dir.path() + "/desktop.png");
+    for (const bool realInput : {false, true}) {
+        SCOPED_TRACE(realInput ? "real X input" : "the browser's input");
+        std::unique_ptr<VirtualDisplay> display;
+        std::vector<std::string> options = {"--viewport", "1100x900", "--frame", "cross-site"};
+        if (realInput) {
+            display = std::make_unique<VirtualDisplay>();
+            options.insert(options.end(), {"--x-input", XSend});
+        }
+        const PageRun run = runPage(
+            WebDir + "/tarnik.html",
+            {"course-tab", "key:f*3", "key:Up*2", "shot:" + dir.path() + "/page.png"}, options);
+        ASSERT_EQ(run.status, 0) << run.report << run.diagnostics;
+        EXPECT_NE(run.report.find("\"focus\": true"), std::string::npos) << run.report;
+        const Difference d = compare(desktop, Image::readPng(dir.path() + "/page.png"));
+        EXPECT_LE(d.share(), MaxDifferentShare) << d.shifted << " pixels differ";
+    }
+}
+
+// In a frame whose keys the program does not have yet, the page says how to give them;
+// once it has them, it does not.
+TEST(CoursePageFrameTab, PageSaysHowToGiveTheProgramTheKeys) {
+    ASSERT_EQ(missingPrerequisite("tarnik"), "");
+    const std::string hint = "To give the program the keys, click the picture";
+    const PageRun before = runPage(WebDir + "/tarnik.html", {}, {"--frame", "cross-site"});
+    ASSERT_EQ(before.status, 0) << before.report << before.diagnostics;
+    EXPECT_NE(field(before.report, "text").find(hint), std::string::npos) << before.report;
+    const PageRun after = runPage(WebDir + "/tarnik.html", {"click"}, {"--frame", "cross-site"});
+    ASSERT_EQ(after.status, 0) << after.report << after.diagnostics;
+    EXPECT_EQ(field(after.report, "text").find(hint), std::string::npos) << after.report;
+}
+
+// ---------------------------------------------------------------------------------------
+// The drawing buffer after the start.
+// ---------------------------------------------------------------------------------------
+
+// The browser window changes after the page has loaded: its size, its orientation, the
+// device pixel ratio with it (a move to a larger and denser screen), the browser's zoom
+// (with real input: a headless browser has no zoom, and one whose ratio alone is changed
+// tells the page nothing, as no real browser does). After each change the drawing buffer is
+// the canvas's CSS size times the ratio, and the picture is that of a page loaded in a
+// window of that size and ratio after the same keys.
+TEST(DrawingBuffer, FollowsTheCanvasAfterEveryChangeWithThePictureOfAPageLoadedThere) {
+    ASSERT_EQ(missingPrerequisite("tarnik"), "");
+    struct Run {
+        const char* name;
+        std::vector<std::string> options;  // the window it is loaded in
+        std::vector<std::string> changes;  // browse.mjs's actions, each change's apart by spaces
+        bool touch, realInput;
+    };
+    const std::vector<Run> runs = {
+        {"window",
+         {"--viewport", "760x600"},
+         {"screen:1000x700:2", "screen:500x700:2", "screen:760x600:1"},
+         false,
+         false},
+        {"phone turned",
+         {"--viewport", "390x844", "--scale", "3", "--touch"},
+         {"screen:844x390:3:landscape", "screen:390x844:3:portrait"},
+         true,
+         false},
+        // 125 %, 150 % and back (at 110 % the canvas is 511.99 CSS pixels at an odd place
+        // of a screen pixel, and the picture taken of it is resampled)
+        {"zoom",
+         {"--viewport", "1200x1100"},
+         {"zoom:in zoom:in", "zoom:in", "zoom:out"},
+         false,
+         true},
+    };
+    const std::vector<std::string> keys = {"key:f*3", "key:Up*2"};
+    for (const Run& r : runs) {
+        SCOPED_TRACE(r.name);
+        TempFolder dir;
+        std::unique_ptr<VirtualDisplay> display;
+        std::vector<std::string> options = r.options;
+        if (r.realInput) {
+            display = std::make_unique<VirtualDisplay>();
+            options.insert(options.end(), {"--x-input", XSend});
+        }
+        std::vector<std::string> actions = keys;
+        for (size_t i = 0; i < r.changes.size(); ++i) {
+            std::istringstream change(r.changes[i]);
+            for (std::string action; change >> action;)
+                actions.push_back(action);
+            actions.insert(actions.end(), {"layout", "shot:" + dir.path() + "/changed" +
+                                                         std::to_string(i) + ".png"});
+        }
+        const PageRun run = runPage(WebDir + "/tarnik.html", actions, options);
+        ASSERT_EQ(run.status, 0) << run.report << run.diagnostics;
+        EXPECT_TRUE(noErrors(run.report)) << run.report;
+        const std::vector<size_t> layouts =
+            records(run.report, "canvas", run.report.find("\"layouts\": ["));
+        ASSERT_EQ(layouts.size(), r.changes.size()) << run.report;
+        display.reset();
+        for (size_t i = 0; i < r.changes.size(); ++i) {
+            SCOPED_TRACE(r.changes[i]);
+            const size_t at = layouts[i];
+            const double cssWidth =
+                number(run.report, "right", at) - number(run.report, "left", at);
+            const double ratio = number(run.report, "ratio", at);
+            const size_t viewport = run.report.find("\"viewport\": {", at);
+            const std::string size = std::to_string(int(number(run.report, "width", viewport))) +
+                                     "x" +
+                                     std::to_string(int(number(run.report, "height", viewport)));
+            const double buffer = number(run.report, "width", run.report.find("\"buffer\": {", at));
+            EXPECT_EQ(buffer, std::round(cssWidth * ratio)) << run.report;
+
+            std::ostringstream scale;
+            scale << ratio;
+            std::vector<std::string> there = {"--viewport", size, "--scale", scale.str()};
+            if (r.touch)
+                there.push_back("--touch");
+            std::vector<std::string> loaded = keys;
+            loaded.push_back("shot:" + dir.path() + "/loaded.png");
+            const PageRun reference = runPage(WebDir + "/tarnik.html", loaded, there);
+            ASSERT_EQ(reference.status, 0) << reference.report << reference.diagnostics;
+            const Image changed =
+                Image::readPng(dir.path() + "/changed" + std::to_string(i) + ".png");
+            const Image fresh = Image::readPng(dir.path() + "/loaded.png");
+            ASSERT_EQ(changed.width, fresh.width);
+            ASSERT_EQ(changed.height, fresh.height);
+            const Difference d = compare(fresh, changed);
+            std::cout << r.name << ", " << r.changes[i] << ": window " << size << " at " << ratio
+                      << ", canvas " << cssWidth << " CSS pixels, buffer " << buffer << ", "
+                      << d.plain << " pixels differ from a page loaded there\n";
+            EXPECT_LE(d.share(), MaxThinLineShare) << d.shifted << " pixels differ";
+        }
+    }
+}
+
+// A course page that makes its frame narrower: the canvas follows the frame's width, and
+// its buffer and picture are those of a page loaded in a window as wide.
+TEST(DrawingBuffer, FollowsAFrameMadeNarrower) {
+    ASSERT_EQ(missingPrerequisite("tarnik"), "");
+    TempFolder dir;
+    const PageRun run = runPage(
+        WebDir + "/tarnik.html",
+        {"click", "key:f*3", "frame-size:400x900", "layout", "shot:" + dir.path() + "/frame.png"},
+        {"--viewport", "1100x900", "--frame", "cross-site"});
+    ASSERT_EQ(run.status, 0) << run.report << run.diagnostics;
+    const PageRun reference =
+        runPage(WebDir + "/tarnik.html", {"key:f*3", "shot:" + dir.path() + "/window.png"},
+                {"--viewport", "400x900"});
+    ASSERT_EQ(reference.status, 0) << reference.report << reference.diagnostics;
+    const Image frame = Image::readPng(dir.path() + "/frame.png");
+    const Image window = Image::readPng(dir.path() + "/window.png");
+    EXPECT_EQ(frame.width, 400 - 32);
+    ASSERT_EQ(frame.width, window.width);
+    EXPECT_EQ(number(run.report, "width", run.report.find("\"buffer\": {")), 368) << run.report;
+    const Difference d = compare(window, frame);
+    EXPECT_LE(d.share(), MaxThinLineShare) << d.shifted << " pixels differ";
 }
 
 // The one-file page (single-file/, built with -DTARNIK_SINGLE_FILE=ON) alone in a folder
@@ -613,6 +1009,29 @@ TEST(PageLayout, TextBesideTheCanvasOnALaptopUnderItOnAPhone) {
             << page.report;
         EXPECT_LE(box(page.report, "page").right, 390) << page.report;
     }
+    {
+        SCOPED_TRACE("phone held sideways");
+        const PageRun page = runPage(WebDir + "/tarnik.html", {"layout"},
+                                     {"--viewport", "844x390", "--scale", "3", "--touch"});
+        ASSERT_EQ(page.status, 0) << page.report << page.diagnostics;
+        const Box canvas = box(page.report, "canvas");
+        EXPECT_LE(canvas.bottom, 390) << page.report;
+        EXPECT_GE(canvas.right - canvas.left, 300) << page.report;
+        EXPECT_LE(box(page.report, "status").bottom, 390) << page.report;
+        EXPECT_LE(box(page.report, "keypad").bottom, 390) << page.report;
+        EXPECT_GE(box(page.report, "keypad").left, canvas.right) << page.report;
+        EXPECT_LE(box(page.report, "page").right, 844) << page.report;
+    }
+    {
+        // The controls text wraps instead of hiding its ends.
+        SCOPED_TRACE("narrow phone");
+        const PageRun page = runPage(WebDir + "/tarnik.html", {"layout"},
+                                     {"--viewport", "320x640", "--scale", "2", "--touch"});
+        ASSERT_EQ(page.status, 0) << page.report << page.diagnostics;
+        EXPECT_LE(box(page.report, "stdout").right, 320) << page.report;
+        EXPECT_EQ(number(page.report, "stdoutHidden"), 0) << page.report;
+        EXPECT_LE(box(page.report, "page").right, 320) << page.report;
+    }
 }
 
 // The starter's page says what is left to write; the full program's does not.
@@ -673,6 +1092,24 @@ const std::vector<FailureCase> FailureCases = {
      {},
      "The program could not be loaded: tarnik.data is damaged",
      "all from the same build, and reload the page"},
+    // A frame whose sandbox gives the page no origin of its own.
+    {"SandboxedFrame",
+     {"--frame", "cross-site", "--sandbox", "allow-scripts"},
+     {},
+     "The program could not be loaded: this page is in a frame without an origin of its own",
+     "Add allow-same-origin to the frame's sandbox attribute, or publish the one-file page"},
+    // A Content-Security-Policy that allows the scripts but not their WebAssembly, and one
+    // that allows no inline script (the page's own does not run).
+    {"PolicyBlocksWebAssembly",
+     {"--csp", "script-src 'self' 'unsafe-inline'"},
+     {},
+     "The program could not be loaded: this site's Content-Security-Policy blocks it",
+     "'wasm-unsafe-eval'"},
+    {"PolicyBlocksInlineScripts",
+     {"--csp", "script-src 'self'"},
+     {},
+     "The program did not start: this page's scripts did not run.",
+     "Content-Security-Policy forbids inline scripts"},
     // Until the browser gives a context back (see RestoredContext below).
     {"ContextLost",
      {},
@@ -701,6 +1138,53 @@ INSTANTIATE_TEST_SUITE_P(Tarnik, PageFailure, testing::ValuesIn(FailureCases),
                          [](const testing::TestParamInfo<FailureCase>& info) {
                              return std::string(info.param.name);
                          });
+
+// With JavaScript turned off the page says so, and nothing about loading.
+TEST(PageFailureWithoutJavaScript, SaysThatThePageNeedsJavaScript) {
+    ASSERT_EQ(missingPrerequisite("tarnik"), "");
+    const PageRun page = runPage(WebDir + "/tarnik.html", {}, {"--no-javascript"});
+    ASSERT_EQ(page.status, 0) << page.report << page.diagnostics;
+    const std::string text = field(page.report, "text");
+    EXPECT_NE(text.find("This page needs JavaScript, which is turned off in this browser"),
+              std::string::npos)
+        << text;
+    EXPECT_EQ(text.find("Loading"), std::string::npos) << text;
+    EXPECT_EQ(text.find("did not start"), std::string::npos) << text;
+}
+
+// While the files come, the status counts the WebAssembly's bytes as they arrive (here in
+// ten parts, 100 ms apart), and says nothing of Emscripten's own ("Downloading data...").
+TEST(PageLoading, StatusFollowsTheDownloads) {
+    ASSERT_EQ(missingPrerequisite("tarnik"), "");
+    const PageRun page = runPage(WebDir + "/tarnik.html", {}, {"--slow", "tarnik.wasm"});
+    ASSERT_EQ(page.status, 0) << page.report << page.diagnostics;
+    EXPECT_TRUE(noErrors(page.report)) << page.report;
+    const size_t statuses = page.report.find("\"statuses\": [");
+    ASSERT_NE(statuses, std::string::npos) << page.report;
+    const std::string list =
+        page.report.substr(statuses, page.report.find(']', statuses) - statuses);
+    int counted = 0;
+    for (size_t at = list.find("tarnik.wasm "); at != std::string::npos;
+         at = list.find("tarnik.wasm ", at + 1))
+        ++counted;
+    EXPECT_GE(counted, 5) << list;
+    EXPECT_EQ(list.find("Downloading"), std::string::npos) << list;
+    EXPECT_EQ(field(page.report, "status").rfind("Running: ", 0), 0u) << page.report;
+}
+
+// For screen readers: the status is announced as it changes, the canvas has a name and is
+// reached with Tab.
+TEST(PageLayout, StatusIsAnnouncedAndTheCanvasNamedAndFocusable) {
+    ASSERT_EQ(missingPrerequisite("tarnik"), "");
+    std::ifstream in(WebDir + "/tarnik.html");
+    std::stringstream page;
+    page << in.rdbuf();
+    EXPECT_NE(page.str().find("<p id=\"status\" role=\"status\" aria-live=\"polite\""),
+              std::string::npos);
+    EXPECT_NE(page.str().find("<canvas id=\"canvas\" width=\"512\" height=\"512\" tabindex=\"0\" "
+                              "role=\"application\"\n        aria-label=\"The program's window"),
+              std::string::npos);
+}
 
 // A context the browser takes away and gives back: the program makes its shaders and
 // shapes anew in the new one and draws on with the camera and the car where they were.
