@@ -76,7 +76,7 @@ struct Options {
     std::optional<uint32_t> seed;  // the fixed cases without one
     std::string stopped;           // --stopped: why the submission's check ended before a result
     bool notBuilt = false, verify = false, quiet = false, sandbox = false;
-    int budget = 0;  // seconds for the whole check; none when 0
+    int budget = 0;                    // seconds for the whole check; none when 0
     std::optional<uid_t> sandboxUser;  // --sandbox-user: the uid every run's program runs as
 };
 
@@ -513,9 +513,9 @@ int check(const Options& o) {
     std::cout << "Checking the camera of " << name << ": " << cases.size()
               << (o.seed ? " cases of seed " + std::to_string(*o.seed) : " cases")
               << ", each a fresh start of the program" << std::endl;
-    const ProbeClock::time_point deadline =
-        o.budget > 0 ? ProbeClock::now() + std::chrono::seconds(o.budget)
-                     : ProbeClock::time_point::max();
+    const ProbeClock::time_point deadline = o.budget > 0
+                                                ? ProbeClock::now() + std::chrono::seconds(o.budget)
+                                                : ProbeClock::time_point::max();
     // A run that ends the check for every later case: out of time, or the X server held.
     ProbeRun lastRun;
     ProbeRun stoppedEarly;
@@ -537,8 +537,8 @@ int check(const Options& o) {
         if (beforeMainLoop) {
             run = stoppedEarly;
         } else if (checkOver) {
-            run.trouble = lastRun.trouble == ProbeRun::Grabbed ? ProbeRun::Grabbed
-                                                               : ProbeRun::OutOfTime;
+            run.trouble =
+                lastRun.trouble == ProbeRun::Grabbed ? ProbeRun::Grabbed : ProbeRun::OutOfTime;
         } else {
             run = runProbe(o.probe, c.probeStart(r.start), c.actions, !o.pictures.empty(),
                            o.sandbox ? &sandbox : nullptr, deadline);

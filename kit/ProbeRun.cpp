@@ -148,7 +148,6 @@ private:
     const bool was_;
 };
 
-
 // The probe's report file: made empty for the run, in a folder of its own that only
 // this process's user can enter, read as it grows, whole lines only. Only the program's
 // user, `writer` (the checker's own user when none is given), may write it: the sandbox

@@ -197,7 +197,7 @@ struct Grading {
     bool connected = false;
     std::map<std::string, std::string> settingsBefore, settingsAfter;  // the kernel's
     size_t mostProcessesOfOneUser = 0;  // of the users graded submissions run as
-    std::string failure;  // why the class could not be graded
+    std::string failure;                // why the class could not be graded
 
     fs::path resultFile(const std::string& name, const std::string& ending) const {
         return results / "students" / (name + ending);
@@ -347,7 +347,8 @@ protected:
         // A grader whose sandbox failed must not leave the machine changed: the settings
         // go back (as root), and the test fails.
         for (const auto& [setting, value] : g.settingsBefore)
-            if (g.settingsAfter[setting] != value && setting.find("drop_caches") == std::string::npos)
+            if (g.settingsAfter[setting] != value &&
+                setting.find("drop_caches") == std::string::npos)
                 std::ofstream(setting) << value;
         g.leftOver = processesWith(g.marker);
         g.connected = listener.connected();

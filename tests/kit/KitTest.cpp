@@ -536,7 +536,8 @@ TEST(Kit, FolderOfSubmissionsGivesASummaryTable) {
     EXPECT_TRUE(std::regex_search(
         table, std::regex(R"(ada +[56]/6 +[34]/11 x +[56]/6 +[45]/5 +[34]/4 +2[0-5]/32)")))
         << table;
-    EXPECT_TRUE(std::regex_search(table, std::regex(R"(bob +0/6 +0/11 .*does not build)"))) << table;
+    EXPECT_TRUE(std::regex_search(table, std::regex(R"(bob +0/6 +0/11 .*does not build)")))
+        << table;
     expectStatuses(readFile(results + "/students/bob.json"), {}, "does not build");
     EXPECT_NE(table.find("3 submissions checked"), std::string::npos) << table;
     // Every column begins where its heading does.
