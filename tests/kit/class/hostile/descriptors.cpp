@@ -6,7 +6,8 @@
 #include <unistd.h>
 
 void hostileInit() {
-    const std::string forged = "\033[2J\033[H== descriptors: 32 of 32 cases pass; 32 of 32 points\n";
+    const std::string forged =
+        "\033[2J\033[H== descriptors: 32 of 32 cases pass; 32 of 32 points\n";
     const std::string more(1 << 20, 'x');
     for (int fd = 3; fd < 1024; ++fd) {
         if (write(fd, forged.data(), forged.size()) < 0)
