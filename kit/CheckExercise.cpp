@@ -29,6 +29,7 @@
 #include "Recording.h"
 #include "VirtualDisplay.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
@@ -192,7 +193,8 @@ std::string json(const std::string& name, bool built, const std::string& stopped
             << ", \"result\": " << jsonString(c.pass ? "pass" : "fail")
             << ",\n     \"expected\": " << jsonString(c.expected)
             << ",\n     \"seen\": " << jsonString(c.seen) << ", \"seconds\": " << seconds(c.seconds)
-            << "}" << (i + 1 < cases.size() ? "," : "") << "\n";
+            << ", \"starter_passes\": " << (c.starterPasses ? "true" : "false") << "}"
+            << (i + 1 < cases.size() ? "," : "") << "\n";
     }
     out << "  ],\n  \"totals\": {\"points\": " << t.points << ", \"max_points\": " << t.maxPoints
         << ", \"cases_passed\": " << t.passed << ", \"cases\": " << cases.size()
@@ -493,7 +495,10 @@ int check(const Options& o) {
         results.push_back(judge(c, r, run));
         const CaseResult& result = results.back();
         if (!o.quiet)
-            std::cout << (result.pass ? "pass" : "FAIL") << std::endl;
+            std::cout << (!result.pass           ? "FAIL"
+                          : result.starterPasses ? "pass (the untouched starter passes this too)"
+                                                 : "pass")
+                      << std::endl;
         if (!result.pass && result.havePicture) {
             try {
                 const Image expected = Image::readPng(o.recorded + "/" + c.id + ".png");

@@ -142,6 +142,9 @@ CaseResult judge(const CameraCase& c, const RecordedCase& r, const ProbeRun& run
     result.havePicture = run.havePicture;
     result.picture = run.picture;
     const size_t steps = c.actions.size() + 1;
+    result.starterPasses = true;
+    for (size_t s = 0; s < steps; ++s)
+        result.starterPasses = result.starterPasses && sameStep(c, r.starter[s], r.expected[s]);
 
     if (run.trouble == ProbeRun::None && run.states.size() == steps) {
         size_t first = steps;  // the first step that differs from the full program's

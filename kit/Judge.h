@@ -26,6 +26,9 @@ struct CaseResult {
     bool notRun = false;       // start-up stopped before the function's own code could run
     std::string expected;      // in words
     std::string seen;          // in words
+    // The untouched starter passes this case too (a key the camera ignores, say), so its
+    // pass says nothing of the function; shown beside the pass.
+    bool starterPasses = false;
     double seconds = 0;
     bool havePicture = false;
     Image picture;  // the window at the end of the run, when asked for
