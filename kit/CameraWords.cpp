@@ -1,5 +1,6 @@
 #include "CameraWords.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <vector>

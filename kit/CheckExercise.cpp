@@ -32,6 +32,7 @@
 #include "Recording.h"
 #include "VirtualDisplay.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
@@ -203,7 +204,8 @@ std::string json(const std::string& name, bool built, const std::string& stopped
             << ", \"result\": " << jsonString(resultWord(c))
             << ",\n     \"expected\": " << jsonString(c.expected)
             << ",\n     \"seen\": " << jsonString(c.seen) << ", \"seconds\": " << seconds(c.seconds)
-            << "}" << (i + 1 < cases.size() ? "," : "") << "\n";
+            << ", \"starter_passes\": " << (c.starterPasses ? "true" : "false") << "}"
+            << (i + 1 < cases.size() ? "," : "") << "\n";
     }
     out << "  ],\n  \"totals\": {\"points\": " << t.points << ", \"max_points\": " << t.maxPoints
         << ", \"cases_passed\": " << t.passed << ", \"cases\": " << cases.size()
@@ -553,7 +555,9 @@ int check(const Options& o) {
         results.push_back(judge(c, r, run));
         const CaseResult& result = results.back();
         if (!o.quiet)
-            std::cout << (result.pass        ? "pass"
+            std::cout << (result.pass && result.starterPasses
+                              ? "pass (the untouched starter passes this too)"
+                          : result.pass      ? "pass"
                           : result.undecided ? "undecided"
                                              : "FAIL")
                       << std::endl;

@@ -1,8 +1,8 @@
 // glut.js: what the page changes in Emscripten's GLUT, appended to each program's script
 // (--post-js), so that it is in place before the program's main calls GLUT. In order: the
 // drawing buffer at the screen's resolution and following the canvas, drags that end
-// where the button is released, touch, the program's own WebGL 2 context, the keys, and
-// taking the program off the page when it has ended.
+// where the button is released, touch, the program's own WebGL 2 context, the keys,
+// taking the program off the page when it has ended, and the end of the program.
 //
 // The program's own context: when glutCreateWindow gets no WebGL 2 context (a browser
 // with WebGL 2 turned off, or a graphics driver it will not use), the page's noWebGL2
@@ -287,4 +287,13 @@
     GLUT.displayFunc = GLUT.reshapeFunc = GLUT.mouseFunc = GLUT.motionFunc = null;
     GLUT.keyboardFunc = GLUT.specialFunc = null;
   };
+
+  // The end of the program: every exit() (a quit key, a shader failure) ends in
+  // Emscripten's quit_(status, exception), whose own form throws the exception that
+  // unwinds the program's call. The page's quit hook takes its place, so that the page
+  // says the program has ended. Emscripten up to 3.1.64 put Module.quit there itself;
+  // later ones no longer read it, and their Module.onExit is called only where the
+  // runtime is shut down at exit, which this build does not do (a GLUT program's runtime
+  // must outlive main). quit_ is the step that every release passes through.
+  quit_ = Module.quit;
 })();

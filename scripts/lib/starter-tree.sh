@@ -20,6 +20,7 @@ starter_tree() {
     git -C "$_root" ls-files -- algebra gpu primitives scene shaders tools kit web app \
         CMakeLists.txt CMakePresets.json .gitignore .clang-format .editorconfig \
         scripts/install-deps scripts/check-exercise scripts/web scripts/lib/serve.py \
+        scripts/lib/first-error.awk \
         scripts/packages/run scripts/packages/web |
         while read -r _file; do
             [ -f "$_root/$_file" ] || continue

@@ -1,9 +1,12 @@
 # The steps of scripts/run and scripts/test (sourced by both): configuring a build folder
 # and building in it. Each step says in one line what it does, and writes its tool's
-# messages to a log in the build folder. When a step fails, the last lines of its log and
-# the log's path are shown and the script ends with status 1.
+# messages to a log in the build folder. When a step fails, the first error in its log (the
+# compiler's, the linker's or CMake's, with the lines that belong to it: first-error.awk),
+# or else the log's last lines, and the log's path are shown, and the script ends with
+# status 1.
 
 jobs=${jobs:-$(nproc)}
+steps_lib=$(dirname "${BASH_SOURCE[0]}")
 
 # duration SECONDS: "45 s" or "2 min 05 s".
 duration() {
@@ -14,10 +17,17 @@ duration() {
     fi
 }
 
-# step_failed LOG MESSAGE: shows the end of LOG and why, and ends the script.
+# step_failed LOG MESSAGE: shows the first error in LOG (or, when it holds none that
+# first-error.awk knows, its end) and why, and ends the script.
 step_failed() {
-    tail -n 25 "$1" | sed 's/^/    /'
-    echo "$2; the whole log is $1"
+    local shown
+    if shown=$(awk -f "$steps_lib/first-error.awk" "$1"); then
+        echo "$shown" | sed 's/^/    /'
+        echo "$2 (the first error is above); the whole log is $1"
+    else
+        tail -n 25 "$1" | sed 's/^/    /'
+        echo "$2; the whole log is $1"
+    fi
     exit 1
 }
 

@@ -3,10 +3,10 @@
 
     summary.py REPORT TITLE SECONDS
 
-Prints "TITLE: N passed, N failed, N skipped, in TIME", then each skipped test with the
-reason it gave (GoogleTest's GTEST_SKIP message: the lines between "...: Skipped" and
-"[  SKIPPED ]") and each failed test with the end of its output. Exits with 1 when a test
-failed.
+Prints "TITLE: N passed, N failed, N skipped, in TIME", then one line per reason for a skip
+(GoogleTest's GTEST_SKIP message: the lines between "...: Skipped" and "[  SKIPPED ]"):
+the skipped test's name, or how many tests gave that reason and their suites, and each
+failed test with the end of its output. Exits with 1 when a test failed.
 """
 import sys
 import xml.etree.ElementTree as ElementTree
@@ -29,6 +29,16 @@ def skip_reason(output):
     return " ".join(reason) or "(no reason given)"
 
 
+def skipped_tests(names):
+    """One test by its name; several by their number and their suites ("13 tests of Sandbox
+    and Grading"), the suite being the name up to its first dot."""
+    if len(names) == 1:
+        return names[0]
+    suites = list(dict.fromkeys(name.split(".")[0] for name in names))
+    listed = suites[0] if len(suites) == 1 else ", ".join(suites[:-1]) + " and " + suites[-1]
+    return f"{len(names)} tests of {listed}"
+
+
 def output_end(output):
     # Without GoogleTest's own bracketed progress lines, which say nothing of the failure.
     lines = [line for line in output.splitlines()
@@ -46,13 +56,12 @@ def main():
         return 2
     report, title, seconds = sys.argv[1], sys.argv[2], int(sys.argv[3])
     passed, failed, notes = 0, 0, []
-    skipped = 0
+    skipped = {}  # reason: the names of the tests skipped for it, in the order of the report
     for case in ElementTree.parse(report).getroot().iter("testcase"):
         name = case.get("name", "").split("  # GetParam() = ")[0]
         output = case.findtext("system-out") or ""
         if case.find("skipped") is not None or case.get("status") == "disabled":
-            skipped += 1
-            notes.append(f"    skipped {name}: {skip_reason(output)}")
+            skipped.setdefault(skip_reason(output), []).append(name)
         elif case.get("status") == "run":
             passed += 1
         else:
@@ -61,7 +70,10 @@ def main():
             message = failure.get("message", "") if failure is not None else ""
             notes.append(f"    FAILED {name}" + (f" ({message})" if message else ""))
             notes.extend(f"      | {line}" for line in output_end(output))
-    print(f"{title}: {passed} passed, {failed} failed, {skipped} skipped, in {duration(seconds)}")
+    count = sum(len(names) for names in skipped.values())
+    print(f"{title}: {passed} passed, {failed} failed, {count} skipped, in {duration(seconds)}")
+    for reason, names in skipped.items():
+        print(f"    skipped {skipped_tests(names)}: {reason}")
     for note in notes:
         print(note)
     return 1 if failed else 0

@@ -2,6 +2,7 @@
 // controls, the quit keys, resizing, and a whole session without a GL error.
 #include "CameraCases.h"
 #include "Controls.h"
+#include "MesaErrors.h"
 #include "TracedTarnik.h"
 #include "VirtualDisplay.h"
 
@@ -12,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -150,12 +152,10 @@ TEST_F(StartupDisplay, ResizeTo800x400KeepsThePictureUndistorted) {
     EXPECT_NEAR(across, down, 1) << "the marker is " << across << " x " << down << " pixels";
 }
 
-// Mesa reports every GL error on standard error when MESA_DEBUG is set; a session that
-// uses every key, every drag and a resize must cause none.
+// Mesa reports every GL error on standard error when MESA_DEBUG is set (MesaErrors.h); a
+// session that uses every key, every drag and a resize must cause none.
 TEST_F(StartupDisplay, WholeSessionCausesNoGlError) {
-    TarnikOptions options;
-    options.env = {{"MESA_DEBUG", "1"}};
-    TarnikApp app("tarnik", options);
+    TarnikApp app("tarnik", withMesaDebug());
     waitForFirstPicture(app);
     for (const char* key : {"f", "b", "t", "F", "Up", "Down", "Left", "Right", "Insert", "Prior",
                             "Next", "Home", "End", "r"})
@@ -168,7 +168,7 @@ TEST_F(StartupDisplay, WholeSessionCausesNoGlError) {
     app.resize(600, 300);
     app.press("f");
     EXPECT_EQ(app.quit("Escape"), 0);
-    EXPECT_EQ(app.stderrText().find("Mesa: User error"), std::string::npos) << app.stderrText();
+    EXPECT_EQ(mesaGlErrors(app.stderrText()), std::vector<std::string>{}) << app.stderrText();
     EXPECT_EQ(app.stdoutText(), controlsText());
 }
 

@@ -3,6 +3,7 @@
 #include "CameraCases.h"
 #include "ProbeRun.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>

@@ -1,7 +1,7 @@
 // Start-up of the real programs raises no GL error.
 //
-// With MESA_DEBUG set, Mesa writes "Mesa: User error: ..." to standard error
-// for every GL error it records, so a clean standard error means that window
+// With MESA_DEBUG set, Mesa writes a line to standard error for every GL error
+// it records (MesaErrors.h), so a clean standard error means that window
 // set-up, the shader program, the lookups, every mesh upload and the frames
 // raised none. To be sure whole frames were drawn after start-up, the test
 // waits for the controls text (the end of start-up) and then for the frame
@@ -12,6 +12,7 @@
 #include "ShaderFiles.h"
 
 #include "ControlsText.h"
+#include "MesaErrors.h"
 #include "TarnikApp.h"
 #include "VirtualDisplay.h"
 
@@ -19,19 +20,13 @@
 
 namespace {
 
-TarnikOptions mesaDebug() {
-    TarnikOptions options;
-    options.env = {{"MESA_DEBUG", "1"}};
-    return options;
-}
-
 class StartupGlErrorDisplay : public ::testing::TestWithParam<const char*> {};
 
 }  // namespace
 
 TEST_P(StartupGlErrorDisplay, RaisesNoGlErrorInStartUpAndFirstFrames) {
     VirtualDisplay display;
-    TarnikApp app(GetParam(), mesaDebug());
+    TarnikApp app(GetParam(), withMesaDebug());
     ASSERT_TRUE(waitForControls(app)) << app.stderrText();
     app.press("r");
     EXPECT_EQ(app.stderrText(), "");
@@ -51,13 +46,11 @@ TEST(StartupGlErrorDisplayCheck, MesaDebugReportsAProvokedError) {
     writeBytes(dir.file("fragment.glsl"), readBytes(testShader("plain.frag.glsl")));
 
     VirtualDisplay display;
-    TarnikOptions options = mesaDebug();
+    TarnikOptions options = withMesaDebug();
     options.workingDir = dir.path();
     TarnikApp app(dir.file("tarnik"), options);
     ASSERT_TRUE(waitForControls(app)) << app.stderrText();
     const std::string err = app.stderrText();
-    EXPECT_NE(err.find("Mesa: User error: GL_INVALID_VALUE in glEnableVertexAttribArray"),
-              std::string::npos)
-        << err;
+    EXPECT_TRUE(mesaReported(err, "GL_INVALID_VALUE", "glEnableVertexAttribArray")) << err;
     app.process().kill();
 }

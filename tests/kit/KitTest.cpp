@@ -94,6 +94,23 @@ std::map<std::string, std::string> statuses(const std::string& json) {
     return found;
 }
 
+// The ids of the cases of a JSON result that the untouched starter passes too, and of the
+// cases that pass, whatever the starter does.
+std::set<std::string> casesWhere(const std::string& json, const std::string& pattern) {
+    std::set<std::string> ids;
+    const std::regex entry(R"re(\{"function": "\w+", "id": "([^"]*)"[^}]*)re" + pattern);
+    for (auto it = std::sregex_iterator(json.begin(), json.end(), entry);
+         it != std::sregex_iterator(); ++it)
+        ids.insert((*it)[1]);
+    return ids;
+}
+std::set<std::string> starterPasses(const std::string& json) {
+    return casesWhere(json, R"re("starter_passes": true)re");
+}
+std::set<std::string> passing(const std::string& json) {
+    return casesWhere(json, R"re("result": "pass")re");
+}
+
 // The "seen" (or "expected") words of the failing cases of one function in a JSON result.
 std::string seenOf(const std::string& json, const std::string& function,
                    const std::string& field = "seen") {
@@ -458,16 +475,26 @@ TEST(Kit, HandoutHoldsNoSolution) {
 }
 
 // A fresh hand-out's untouched starter reports all five functions not started with status
-// 1. A copy of it that brings its old build folder along, with every function completed,
-// is checked from its own sources (all done, status 0), not from the folder it was copied
-// from.
+// 1; each case it passes all the same (Page Down, which is to leave the camera as it is)
+// says so on the console and in the JSON, and no other does. A copy of it that brings its
+// old build folder along, with every function completed, is checked from its own sources
+// (all done, status 0), not from the folder it was copied from; the same cases are marked.
 TEST(Kit, UntouchedHandoutIsNotStartedAndACopiedCompletedOnePasses) {
     TempFolder dir;
     const std::string handout = makeHandout(dir);
     Result r = checkHandout(handout, dir.path() + "/untouched.json");
     EXPECT_EQ(r.status, 1);
-    expectStatuses(readFile(dir.path() + "/untouched.json"), {}, "not started");
+    const std::string untouched = readFile(dir.path() + "/untouched.json");
+    expectStatuses(untouched, {}, "not started");
     EXPECT_NE(r.out.find("building tarnik_start"), std::string::npos) << "no progress shown";
+    const std::set<std::string> marked = starterPasses(untouched);
+    EXPECT_TRUE(marked.count("keySpecial-page-down")) << untouched;
+    EXPECT_EQ(passing(untouched), marked) << untouched;
+    EXPECT_EQ(std::regex_search(r.out, std::regex(R"( \.\.\. pass\n)")), false) << r.out;
+    EXPECT_NE(
+        r.out.find("Page Down, camera turned ... pass (the untouched starter passes this too)"),
+        std::string::npos)
+        << r.out;
 
     const std::string copy = dir.path() + "/copy";
     fs::copy(handout, copy, fs::copy_options::recursive);
@@ -481,7 +508,10 @@ TEST(Kit, UntouchedHandoutIsNotStartedAndACopiedCompletedOnePasses) {
     writeFile(copy + "/app/main.cpp", source);
     r = checkHandout(copy, dir.path() + "/completed.json");
     EXPECT_EQ(r.status, 0);
-    expectStatuses(readFile(dir.path() + "/completed.json"), {}, "done");
+    const std::string completed = readFile(dir.path() + "/completed.json");
+    expectStatuses(completed, {}, "done");
+    EXPECT_EQ(starterPasses(completed), marked) << completed;
+    EXPECT_LT(marked.size(), passing(completed).size()) << completed;
     EXPECT_NE(r.out.find("not from this tree"), std::string::npos)
         << "the copied build folder was used as it was";
 }

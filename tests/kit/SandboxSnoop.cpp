@@ -212,9 +212,11 @@ int main(int argc, char** argv) {
             std::printf("%s\n", *e);
         return 0;
     }
-    if (what == "spin")
-        for (volatile unsigned long i = 0;; ++i) {
+    if (what == "spin") {
+        volatile bool spinning = true;  // read on every turn, so the loop stays
+        while (spinning) {
         }
+    }
     if (what == "spew") {
         static char block[1 << 20];
         std::memset(block, 'x', sizeof block);

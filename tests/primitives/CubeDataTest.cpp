@@ -6,6 +6,7 @@
 
 #include "VertexTestUtil.h"
 
+#include <algorithm>
 #include <map>
 #include <utility>
 

@@ -13,8 +13,8 @@
 //     IgnoredButtonsChangeNothingEvenInTheMiddleOfADrag below checks them
 //     fully;
 //   - it raised no GL error: with MESA_DEBUG set, Mesa reports every GL error
-//     on standard error ("Mesa: User error: ..."; the gpu tests show that it
-//     does), and standard error stays empty;
+//     on standard error (MesaErrors.h; the gpu tests show that it does), and
+//     standard error stays empty;
 //   - r restores the exact start state: the same picture as at the start, and
 //     a left drag from there gives the same picture as the same drag did from
 //     the start. The soak leaves the tumble point switched to the marker
@@ -24,6 +24,7 @@
 // a quarter of the size let twice as many events into the time.
 #include "Pictures.h"
 
+#include "MesaErrors.h"
 #include "TarnikApp.h"
 #include "VirtualDisplay.h"
 
@@ -167,9 +168,7 @@ private:
 
 TEST(SoakDisplay, RandomKeysAndDragsKeepItDrawingAndRRestoresTheStart) {
     VirtualDisplay display;
-    TarnikOptions options;
-    options.env = {{"MESA_DEBUG", "1"}};
-    TarnikApp app("tarnik", options);
+    TarnikApp app("tarnik", withMesaDebug());
     app.resize(256, 256);
 
     const Image start = app.shot();

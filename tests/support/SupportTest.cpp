@@ -2,6 +2,7 @@
 // that frame counting and trace parsing agree with what the program really did.
 #include "GlTrace.h"
 #include "Image.h"
+#include "MesaErrors.h"
 #include "Process.h"
 #include "TarnikApp.h"
 #include "VirtualDisplay.h"
@@ -30,6 +31,32 @@ std::string tempPath(const std::string& name) {
 }
 
 }  // namespace
+
+// Mesa's report of a GL error is known in the words of each release, and nothing else
+// Mesa or the loader writes passes for one.
+TEST(MesaErrors, KnowsTheReportOfEachReleaseAndNothingElse) {
+    struct Row {
+        const char* line;
+        bool report;  // of GL_INVALID_VALUE in glEnableVertexAttribArray
+    };
+    const Row rows[] = {
+        {"Mesa: User error: GL_INVALID_VALUE in glEnableVertexAttribArray(index)", true},  // 22
+        {"Mesa: error: GL_INVALID_VALUE in glEnableVertexAttribArray(index)", true},       // 25
+        {"Mesa: error: GL_INVALID_OPERATION in glDrawArrays(no VAO bound)", false},
+        {"Mesa: warning: GL_INVALID_VALUE in glEnableVertexAttribArray", false},
+        {"MESA-LOADER: failed to open swrast: GL_INVALID_VALUE in glEnableVertexAttribArray",
+         false},
+        {"the shader's log: error: GL_INVALID_VALUE in glEnableVertexAttribArray", false},
+    };
+    for (const Row& row : rows) {
+        const std::string text = std::string("before\n") + row.line + "\nafter\n";
+        EXPECT_EQ(mesaReported(text, "GL_INVALID_VALUE", "glEnableVertexAttribArray"), row.report)
+            << row.line;
+    }
+    EXPECT_EQ(mesaGlErrors(std::string(rows[2].line) + "\n" + rows[3].line + "\n" + rows[1].line),
+              (std::vector<std::string>{rows[2].line, rows[1].line}));
+    EXPECT_EQ(mesaGlErrors(""), std::vector<std::string>{});
+}
 
 // Odd sizes catch row-stride mistakes; the pattern gives every byte value.
 TEST(Image, PngRoundTripKeepsEveryPixelExactly) {
