@@ -111,6 +111,13 @@ Geometry XSession::geometry(Window w) {
     return g;
 }
 
+Geometry XSession::screen() {
+    Geometry g;
+    g.width = DisplayWidth(display_, DefaultScreen(display_));
+    g.height = DisplayHeight(display_, DefaultScreen(display_));
+    return g;
+}
+
 void XSession::moveWindow(Window w, int x, int y) {
     XMoveWindow(display_, w, x, y);
     XSync(display_, False);
