@@ -8,6 +8,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <poll.h>
 #include <sstream>
@@ -51,6 +52,12 @@ int readDisplayNumber(int fd, double timeoutSeconds) {
     return std::atoi(text.c_str());
 }
 
+// "; " and the limits that may be the cause of a failure, or nothing.
+std::string withLimits() {
+    const std::string limits = Process::tightLimits();
+    return limits.empty() ? "" : "; " + limits;
+}
+
 // Everything in the file `fd`, from its start.
 std::string readMessages(int fd) {
     std::string text;
@@ -78,17 +85,19 @@ VirtualDisplay::VirtualDisplay(double timeoutSeconds) {
     messagesFd_ = Process::namelessFile("xvfb");
     int fds[2];
     if (pipe2(fds, O_CLOEXEC) != 0) {
+        const std::string why = std::strerror(errno);
         close(messagesFd_);
-        throw std::runtime_error("VirtualDisplay: pipe failed");
+        throw std::runtime_error("VirtualDisplay: pipe failed (" + why + withLimits() + ")");
     }
 
     const pid_t parent = getpid();
     pid_ = fork();
     if (pid_ < 0) {
+        const std::string why = std::strerror(errno);
         close(fds[0]);
         close(fds[1]);
         close(messagesFd_);
-        throw std::runtime_error("VirtualDisplay: fork failed");
+        throw std::runtime_error("VirtualDisplay: fork failed (" + why + withLimits() + ")");
     }
     if (pid_ == 0) {
         // Child: the write end must survive exec, Xvfb reports its display number there.
