@@ -1,7 +1,8 @@
-# The steps of scripts/run and scripts/test (sourced by both): configuring a build folder
-# and building in it. Each step says in one line what it does, and writes its tool's
-# messages to a log in the build folder. When a step fails, the last lines of its log and
-# the log's path are shown and the script ends with status 1.
+# The steps of every script that builds (sourced by scripts/run, test, web, screenshots,
+# bench and handout): configuring a build folder and building in it, one run at a time in
+# each folder. Each step says in one line what it does, and writes its tool's messages to a
+# log in the build folder. When a step fails, the last lines of its log, its first error
+# (or that the disk is full) and the log's path are shown and the script ends with status 1.
 
 jobs=${jobs:-$(nproc)}
 
@@ -14,11 +15,29 @@ duration() {
     fi
 }
 
-# step_failed LOG MESSAGE: shows the end of LOG and why, and ends the script.
+# step_failed LOG MESSAGE: shows the end of LOG, its first error and why, and ends the
+# script. A full disk, which leaves the log empty or cut short, is named as the cause.
 step_failed() {
-    tail -n 25 "$1" | sed 's/^/    /'
-    echo "$2; the whole log is $1"
+    local log=$1 dir first available
+    dir=$(dirname "$log")
+    tail -n 25 "$log" 2>/dev/null | sed 's/^/    /'
+    # The compiler's and CMake's first error; make's "***" line only when there is none.
+    first=$(grep -m 1 -E '(^|: )(fatal )?error:|^CMake Error' "$log" 2>/dev/null ||
+        grep -m 1 -F '***' "$log" 2>/dev/null || true)
+    [ -z "$first" ] || echo "the first error: $first"
+    available=$(df -P -k "$dir" 2>/dev/null | awk 'NR == 2 { print $4 }')
+    if [ -n "$available" ] && [ "$available" -lt 1024 ]; then
+        echo "$2: the disk is full (${available} KiB left where $dir/ is); make room and run again"
+    else
+        echo "$2; the whole log is $log"
+    fi
     exit 1
+}
+
+# configured DIR: DIR holds a whole configuration, CMake's cache and the build files that
+# CMake writes last. A configure that was stopped or failed leaves a cache without them.
+configured() {
+    [ -f "$1/CMakeCache.txt" ] && { [ -f "$1/Makefile" ] || [ -f "$1/build.ninja" ]; }
 }
 
 # usable DIR: makes sure the build folder DIR can be used: the checkout's path is one CMake
@@ -41,9 +60,9 @@ usable() {
     hold "$dir"
 }
 
-# hold DIR: takes the build folder's lock, once per script, waiting while another run of
-# scripts/run or scripts/test builds in it: two builds in one folder at once break each
-# other. The lock goes when the script ends (or with release).
+# hold DIR: takes the build folder's lock, once per script, waiting while another script
+# builds in it: two builds in one folder at once break each other. The lock goes when the
+# script ends (or with release).
 declare -A held=()
 hold() {
     local dir=$1 fd
@@ -67,11 +86,16 @@ release() {
 }
 
 # configure DIR CMAKE_ARGUMENT...: configures the build folder DIR, for example with
-# --preset NAME or -DOPTION=VALUE.
+# --preset NAME or -DOPTION=VALUE. What a configure that did not finish left (its cache
+# may name no compiler at all) is removed first, so that CMake starts afresh.
 configure() {
     local dir=$1
     shift
     usable "$dir"
+    if [ -f "$dir/CMakeCache.txt" ] && ! configured "$dir"; then
+        echo "$dir/: the last configure did not finish; starting afresh"
+        rm -rf "$dir/CMakeCache.txt" "$dir/CMakeFiles"
+    fi
     echo "$dir/: configuring"
     cmake -S . -B "$dir" "$@" >"$dir/configure.log" 2>&1 ||
         step_failed "$dir/configure.log" "$dir/: cmake could not configure the build"
