@@ -104,10 +104,11 @@ configure() {
 # build DIR [TARGET...]: brings the build folder DIR up to date (only the TARGETs, when
 # given) and says how long that took.
 build() {
-    local dir=$1 start=$SECONDS targets=()
+    local dir=$1 start targets=()
     shift
     [ $# -eq 0 ] || targets=(--target "$@")
     usable "$dir"
+    start=$SECONDS  # after any wait for the folder's lock
     echo "$dir/: building"
     cmake --build "$dir" -j"$jobs" "${targets[@]}" >"$dir/build.log" 2>&1 ||
         step_failed "$dir/build.log" "$dir/: the build failed"
