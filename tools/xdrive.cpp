@@ -460,7 +460,7 @@ void endEverythingOnSignals() {
         while (sigwait(&signals, &signal) != 0) {
         }
         endEverything();
-        std::signal(signal, SIG_DFL);  // and end of the signal itself, as its sender expects
+        std::signal(signal, SIG_DFL);  // then die of the signal itself, as its sender expects
         pthread_sigmask(SIG_UNBLOCK, &signals, nullptr);
         raise(signal);
         std::_Exit(128 + signal);

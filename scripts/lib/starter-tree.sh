@@ -30,7 +30,7 @@ starter_tree() {
     # happens to lie there.
     git -C "$_root" ls-files -- algebra gpu primitives scene shaders tools kit web app \
         CMakeLists.txt CMakePresets.json .gitignore .clang-format .editorconfig \
-        scripts/install-deps scripts/check-exercise scripts/web scripts/lib/serve.py \
+        scripts/install-deps scripts/check-exercise scripts/web scripts/lib/serve.py scripts/lib/steps.bash \
         scripts/packages/run scripts/packages/web |
         while read -r _file; do
             [ -f "$_root/$_file" ] || continue

@@ -62,17 +62,29 @@ usable() {
 
 # hold DIR: takes the build folder's lock, once per script, waiting while another script
 # builds in it: two builds in one folder at once break each other. The lock goes when the
-# script ends (or with release).
+# script ends (or with release). A script started, directly or not, by one that holds the
+# lock builds under that lock instead of waiting for it for ever: a test run by
+# scripts/test that makes a hand-out in the build folder being tested, say. The folders
+# held are passed on in TARNIK_HELD_FOLDERS (real paths, separated by ":").
 declare -A held=()
+inherited_folders=${TARNIK_HELD_FOLDERS:-}
 hold() {
-    local dir=$1 fd
+    local dir=$1 fd folder
     [ -z "${held[$dir]:-}" ] || return 0
+    folder=$(realpath -m -- "$dir")
+    case ":$inherited_folders:" in
+        *":$folder:"*)
+            held[$dir]=inherited
+            return 0
+            ;;
+    esac
     exec {fd}>>"$dir/.lock"
     if ! flock -n "$fd"; then
         echo "$dir/: another build is using this folder; waiting for it"
         flock "$fd"
     fi
     held[$dir]=$fd
+    export TARNIK_HELD_FOLDERS=${TARNIK_HELD_FOLDERS:+$TARNIK_HELD_FOLDERS:}$folder
 }
 
 # release: gives back every lock this script holds, before it starts a program that may
@@ -80,9 +92,14 @@ hold() {
 release() {
     local dir
     for dir in "${!held[@]}"; do
-        exec {held[$dir]}>&-
+        [ "${held[$dir]}" = inherited ] || exec {held[$dir]}>&-
         unset "held[$dir]"
     done
+    if [ -n "$inherited_folders" ]; then
+        export TARNIK_HELD_FOLDERS=$inherited_folders
+    else
+        unset TARNIK_HELD_FOLDERS
+    fi
 }
 
 # configure DIR CMAKE_ARGUMENT...: configures the build folder DIR, for example with

@@ -106,6 +106,13 @@ for out in first second; do
 done
 [ -f "$tree/build-handout/Makefile" ] || failed "two hand-outs left the build folder without a Makefile"
 
+# A script started by one that holds the folder's lock (a test that scripts/test runs,
+# making a hand-out in the build folder under test) builds under that lock: it would wait
+# for its own parent for ever.
+expect 0 "$folder/nested" bash -c 'cd "$1" && source scripts/lib/steps.bash && usable build-handout &&
+    "$2" "$3"' - "$tree" "$handout" "$folder/nested"
+[[ $out != *"waiting for it"* ]] || failed "a hand-out started by the holder of the lock waited for it"
+
 # A configure that did not finish (a cache, but no Makefile) is started afresh.
 rm -f "$tree/build-handout/Makefile"
 expect 0 "the last configure did not finish; starting afresh" "$handout" "$folder/third"
