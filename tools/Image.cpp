@@ -8,10 +8,15 @@
 #define STB_IMAGE_WRITE_STATIC
 #include <stb/stb_image_write.h>
 
+#include <cerrno>
 #include <cstdio>
-#include <fstream>
+#include <cstring>
 #include <stdexcept>
+#include <utility>
 
+#include <fcntl.h>
+#include <sys/random.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 std::ostream& operator<<(std::ostream& out, const Pixel& p) {
@@ -72,10 +77,83 @@ void appendBytes(void* context, void* data, int size) {
     out->insert(out->end(), bytes, bytes + size);
 }
 
+// What is at `path` when it is not a regular file, in words ("a FIFO (named pipe)").
+const char* kindOf(mode_t mode) {
+    if (S_ISDIR(mode))
+        return "a folder";
+    if (S_ISLNK(mode))
+        return "a symbolic link";
+    if (S_ISFIFO(mode))
+        return "a FIFO (named pipe)";
+    if (S_ISCHR(mode))
+        return "a character device";
+    if (S_ISBLK(mode))
+        return "a block device";
+    if (S_ISSOCK(mode))
+        return "a socket";
+    return "not a regular file";
+}
+
+// The folder part of `path` ("." for a bare name) and the name in it.
+std::pair<std::string, std::string> splitPath(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    if (slash == std::string::npos)
+        return {".", path};
+    return {slash == 0 ? "/" : path.substr(0, slash), path.substr(slash + 1)};
+}
+
+// A name for the picture while it is being written: hidden, beside `name` in `folder`,
+// unguessable (so that nobody can put a link there first), and within the 255 bytes a
+// file name may have however long `name` is.
+std::string temporaryName(const std::string& folder, const std::string& name) {
+    unsigned char random[8] = {};
+    if (getrandom(random, sizeof random, 0) != ssize_t(sizeof random))
+        throw std::runtime_error("Image::writePng: no random numbers for a temporary name");
+    char suffix[2 * sizeof random + 1];
+    for (size_t i = 0; i < sizeof random; ++i)
+        std::snprintf(suffix + 2 * i, 3, "%02x", random[i]);
+    return folder + "/." + name.substr(0, 200) + ".partial-" + suffix;
+}
+
+// Writes all of `bytes` to `fd`; false, with errno set, when the system refuses some.
+bool writeAll(int fd, const std::vector<unsigned char>& bytes) {
+    for (size_t done = 0; done < bytes.size();) {
+        const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        done += size_t(n);
+    }
+    return true;
+}
+
 }  // namespace
 
+std::string Image::whyNotWritable(const std::string& path) {
+    const auto [folder, name] = splitPath(path);
+    if (name.empty())
+        return path + " names a folder, not a file";
+    struct stat folderStatus;
+    if (stat(folder.c_str(), &folderStatus) != 0)
+        return errno == ENOENT
+                   ? "the folder " + folder + " does not exist"
+                   : "the folder " + folder + " cannot be used (" + std::strerror(errno) + ")";
+    if (!S_ISDIR(folderStatus.st_mode))
+        return folder + " is not a folder";
+    struct stat status;
+    if (lstat(path.c_str(), &status) != 0)
+        return errno == ENOENT ? "" : path + ": " + std::strerror(errno);
+    if (S_ISREG(status.st_mode))
+        return "";
+    return path + " is " + kindOf(status.st_mode) +
+           ": a picture goes only to a new file or over a regular file";
+}
+
 // The picture goes to a temporary name beside the file and is renamed into place once it
-// is whole, so that the file is either the whole new picture or what it was before.
+// is whole, so that the file is either the whole new picture or what it was before. The
+// temporary file is made anew (O_EXCL), never through a link (O_NOFOLLOW), and the rename
+// replaces only a regular file or nothing: a FIFO, a device or a link at `path` stays.
 void Image::writePng(const std::string& path) const {
     const auto fail = [&](const std::string& why) {
         return std::runtime_error("Image::writePng: " + path + ": " + why);
@@ -84,15 +162,48 @@ void Image::writePng(const std::string& path) const {
     if (width <= 0 || height <= 0 ||
         !stbi_write_png_to_func(appendBytes, &file, width, height, 3, rgb.data(), width * 3))
         throw fail("cannot encode the picture");
+    const std::string problem = whyNotWritable(path);
+    if (!problem.empty())
+        throw std::runtime_error("Image::writePng: " + problem);
 
-    const std::string temporary = path + ".partial-" + std::to_string(getpid());
-    std::ofstream out(temporary, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(file.data()),
-              static_cast<std::streamsize>(file.size()));
-    out.close();
-    if (!out || std::rename(temporary.c_str(), path.c_str()) != 0) {
-        std::remove(temporary.c_str());
-        throw fail("cannot write the file");
+    const auto [folder, name] = splitPath(path);
+    std::string temporary;
+    int fd = -1;
+    for (int attempt = 0; fd < 0 && attempt < 100; ++attempt) {
+        temporary = temporaryName(folder, name);
+        fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (fd < 0 && errno != EEXIST)
+            throw fail(std::string("cannot write the file (") + std::strerror(errno) + ")");
+    }
+    if (fd < 0)
+        throw fail("cannot make a temporary file beside it");
+    bool written = writeAll(fd, file);
+    int error = errno;
+    if (close(fd) != 0 && written) {
+        written = false;
+        error = errno;
+    }
+    if (!written) {
+        unlink(temporary.c_str());
+        throw fail(std::string("cannot write the file (") + std::strerror(error) + ")");
+    }
+    // Into a free name only while it is still free; over a regular file only if that is
+    // what is there now.
+    int renamed = renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE);
+    if (renamed != 0 && errno == EINVAL)  // a file system that cannot say "only if free"
+        renamed = std::rename(temporary.c_str(), path.c_str());
+    if (renamed != 0 && errno == EEXIST) {
+        const std::string now = whyNotWritable(path);
+        if (!now.empty()) {
+            unlink(temporary.c_str());
+            throw std::runtime_error("Image::writePng: " + now);
+        }
+        renamed = std::rename(temporary.c_str(), path.c_str());
+    }
+    if (renamed != 0) {
+        error = errno;
+        unlink(temporary.c_str());
+        throw fail(std::string("cannot write the file (") + std::strerror(error) + ")");
     }
 }
 

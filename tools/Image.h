@@ -42,10 +42,17 @@ public:
     // Number of pixels that differ from the other image (which must have the same size).
     int countDifferent(const Image& other) const;
 
-    // Writes an 8-bit RGB PNG, whole or not at all: a file already at `path` stays as it
-    // was unless the new picture has been written completely. Throws std::runtime_error
-    // if the file cannot be written.
+    // Writes an 8-bit RGB PNG, whole or not at all, and only where a picture belongs: at a
+    // name that is free or that holds a regular file, which the new picture then replaces
+    // once it has been written completely (under a temporary name of its own beside it).
+    // Anything else at `path` (a FIFO, a device, a symbolic link, a folder) is left alone.
+    // Throws std::runtime_error, saying why, when the file cannot be written: what is at
+    // `path`, or the system's reason (a full disk, a file-size limit).
     void writePng(const std::string& path) const;
+
+    // Why writePng cannot write to `path`, or "" when it can as far as can be told
+    // beforehand: the folder exists and the name is free or a regular file's.
+    static std::string whyNotWritable(const std::string& path);
 
     // Reads a PNG in any of its pixel formats as 8-bit RGB (alpha is dropped), such as the
     // ones writePng writes. Throws std::runtime_error if the file cannot be read or is not

@@ -1,15 +1,21 @@
 #include "Process.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
+#include <fstream>
 #include <map>
+#include <sstream>
 #include <stdexcept>
 #include <sys/prctl.h>
+#include <sys/resource.h>
+#include <sys/statvfs.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -17,21 +23,6 @@
 extern char** environ;
 
 namespace {
-
-// Creates an empty temporary file and removes its name at once: only the returned
-// descriptor reaches it, so nothing is left in TMPDIR however this process ends (a
-// signal, a crash). The descriptor is closed on exec; the child gets its own copy.
-int makeNamelessFile(const char* tag) {
-    const char* dir = std::getenv("TMPDIR");
-    std::string path = std::string(dir && *dir ? dir : "/tmp") + "/tarnik-" + tag + "-XXXXXX";
-    std::vector<char> name(path.begin(), path.end());
-    name.push_back('\0');
-    const int fd = mkostemp(name.data(), O_CLOEXEC);
-    if (fd < 0)
-        throw std::runtime_error("Process: cannot create a temporary file in " + path);
-    unlink(name.data());
-    return fd;
-}
 
 // Everything written to the file so far, read from its start.
 std::string readAll(int fd) {
@@ -48,6 +39,42 @@ std::string readAll(int fd) {
     }
 }
 
+// The children of this process now, each with whether it has exited already (a zombie).
+std::vector<std::pair<pid_t, bool>> children() {
+    std::vector<std::pair<pid_t, bool>> found;
+    const pid_t self = getpid();
+    DIR* proc = opendir("/proc");
+    if (!proc)
+        return found;
+    while (const dirent* entry = readdir(proc)) {
+        char* end = nullptr;
+        const long pid = std::strtol(entry->d_name, &end, 10);
+        if (*end != '\0' || pid <= 0)
+            continue;
+        // "PID (NAME) STATE PPID ...", where NAME may hold spaces and parentheses.
+        std::ifstream file(std::string("/proc/") + entry->d_name + "/stat");
+        std::string line;
+        std::getline(file, line);
+        const size_t close = line.rfind(')');
+        if (close == std::string::npos)
+            continue;
+        std::istringstream rest(line.substr(close + 1));
+        char state = 0;
+        long parent = 0;
+        if (rest >> state >> parent && parent == self)
+            found.emplace_back(pid_t(pid), state == 'Z');
+    }
+    closedir(proc);
+    return found;
+}
+
+std::string commandName(pid_t pid) {
+    std::ifstream file("/proc/" + std::to_string(pid) + "/comm");
+    std::string name;
+    std::getline(file, name);
+    return name;
+}
+
 int statusCode(int status) {
     if (WIFEXITED(status))
         return WEXITSTATUS(status);
@@ -62,9 +89,9 @@ Process::Process(const std::vector<std::string>& argv, const std::string& workin
                  const Environment& extraEnv) {
     if (argv.empty())
         throw std::runtime_error("Process: empty argv");
-    stdoutFd_ = makeNamelessFile("stdout");
+    stdoutFd_ = namelessFile("stdout");
     try {
-        stderrFd_ = makeNamelessFile("stderr");
+        stderrFd_ = namelessFile("stderr");
     } catch (...) {
         close(stdoutFd_);
         throw;
@@ -101,6 +128,9 @@ Process::Process(const std::vector<std::string>& argv, const std::string& workin
     if (pid_ == 0) {
         setpgid(0, 0);
         prctl(PR_SET_PDEATHSIG, SIGKILL);  // never outlive the test
+        sigset_t none;  // the parent's blocked signals would stay blocked through exec
+        sigemptyset(&none);
+        sigprocmask(SIG_SETMASK, &none, nullptr);
         if (getppid() != parent)
             _exit(127);
         const int in = open("/dev/null", O_RDONLY);
@@ -182,3 +212,80 @@ std::string Process::describeStatus(int status) {
 std::string Process::stdoutText() const { return readAll(stdoutFd_); }
 
 std::string Process::stderrText() const { return readAll(stderrFd_); }
+
+std::string Process::outputTrouble() const {
+    struct statvfs room {};
+    if (fstatvfs(stdoutFd_, &room) != 0 || room.f_bavail > 0)
+        return "";
+    const char* tmpdir = std::getenv("TMPDIR");
+    return std::string("the temporary folder ") + (tmpdir && *tmpdir ? tmpdir : "/tmp") +
+           " is full: the program's output may be cut short";
+}
+
+int Process::namelessFile(const char* tag) {
+    const char* tmpdir = std::getenv("TMPDIR");
+    const std::string dir = tmpdir && *tmpdir ? tmpdir : "/tmp";
+    std::string name = dir + "/tarnik-" + tag + "-XXXXXX";
+    const int fd = mkostemp(name.data(), O_CLOEXEC);
+    if (fd < 0)
+        throw std::runtime_error("Process: cannot create a temporary file in " + dir + " (" +
+                                 std::strerror(errno) + "; TMPDIR names the folder)");
+    unlink(name.c_str());
+    // A full file system still makes a file, but takes no byte into it.
+    ssize_t n;
+    do {
+        n = write(fd, "", 1);
+    } while (n < 0 && errno == EINTR);
+    const int error = errno;
+    if (n != 1 || ftruncate(fd, 0) != 0 || lseek(fd, 0, SEEK_SET) != 0) {
+        close(fd);
+        throw std::runtime_error(
+            error == ENOSPC || error == EDQUOT
+                ? "Process: the temporary folder " + dir +
+                      " is full: no room for the program's output (TMPDIR names the folder)"
+                : "Process: cannot write in the temporary folder " + dir + " (" +
+                      std::strerror(error) + ")");
+    }
+    return fd;
+}
+
+std::string Process::tightLimits() {
+    std::string found;
+    const auto add = [&](const std::string& text) { found += (found.empty() ? "" : "; ") + text; };
+    rlimit limit{};
+    // Limits set on purpose, below what a desktop session gives (no file-size limit,
+    // 1024 descriptors or more).
+    if (getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY &&
+        limit.rlim_cur < (rlim_t(1) << 30))
+        add("the file-size limit (ulimit -f) is " + std::to_string(limit.rlim_cur / 1024) + " KiB");
+    if (getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur < 1024)
+        add("the descriptor limit (ulimit -n) is " + std::to_string(limit.rlim_cur));
+    return found;
+}
+
+void Process::adoptOrphans() { prctl(PR_SET_CHILD_SUBREAPER, 1); }
+
+std::vector<std::string> Process::endOrphans(const std::vector<pid_t>& keep) {
+    std::vector<std::string> ended;
+    // Each round ends this process's children; the children they leave become this
+    // process's own (see adoptOrphans) and are ended in the next round. Only a child can
+    // be reaped, and none is reaped before it is ended, so no pid here can be another's.
+    for (int round = 0; round < 1000; ++round) {
+        std::vector<pid_t> ending;
+        for (const auto& [pid, exited] : children()) {
+            if (std::find(keep.begin(), keep.end(), pid) != keep.end())
+                continue;
+            if (!exited) {
+                ended.push_back(std::to_string(pid) + " (" + commandName(pid) + ")");
+                ::kill(pid, SIGKILL);
+            }
+            ending.push_back(pid);
+        }
+        if (ending.empty())
+            break;
+        for (const pid_t pid : ending)
+            while (waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+            }
+    }
+    return ended;
+}

@@ -5,7 +5,8 @@
 // never block on a full pipe) whose names are removed as soon as they are made, so none
 // is left behind, however the parent ends. The child leads a process group of its own, so kill()
 // also ends anything it started (apitrace, for example, runs the traced program as its child). The
-// child is also killed if the process (strictly: the thread) that started it dies.
+// child is also killed if the process (strictly: the thread) that started it dies. It
+// starts with no signal blocked, whatever the parent blocks.
 //
 //     Process p({"./tarnik"}, "/path/to/build");
 //     int status = p.wait(10);                // exit code, 128+signal, or -1 on time-out
@@ -44,10 +45,33 @@ public:
     // Everything the child has written so far.
     std::string stdoutText() const;
     std::string stderrText() const;
+    // Why the child's output may be cut short, or "": "the temporary folder /tmp is full".
+    std::string outputTrouble() const;
 
     // A status as wait() returns it, in words: "exit status 1", "signal SIGSEGV
     // (Segmentation fault)", "no exit yet" for -1.
     static std::string describeStatus(int status);
+
+    // An empty temporary file in TMPDIR (or /tmp) whose name is removed at once, so that
+    // only the returned descriptor (closed on exec) reaches it and nothing is left behind
+    // however this process ends. Throws std::runtime_error, naming the cause (TMPDIR
+    // full, missing, or a file-size limit), when no byte can be written to it.
+    static int namelessFile(const char* tag);
+
+    // The limits set on this process that can make a program or an X server fail in ways
+    // that do not say so: "the file-size limit (ulimit -f) is 8 KiB", "the descriptor
+    // limit (ulimit -n) is 12", joined by "; ". Empty when neither is set below the usual.
+    static std::string tightLimits();
+
+    // Orphans. After adoptOrphans(), a process started from this one that outlives its
+    // parent (the child of a program that exited, a daemon that left its group with
+    // setsid()) becomes a child of this process instead of init's (Linux's "child
+    // subreaper"), so that endOrphans() can find it.
+    static void adoptOrphans();
+    // Ends with SIGKILL, and reaps, every child of this process but those in `keep`, then
+    // the children those leave behind, until none is left. Returns "PID (NAME)" for each
+    // one it ended; children that had already exited are only reaped.
+    static std::vector<std::string> endOrphans(const std::vector<pid_t>& keep = {});
 
 private:
     bool reap(int options);

@@ -31,6 +31,12 @@ TarnikApp::TarnikApp(const std::string& program, TarnikOptions options)
     }
     if (!x_.waitViewable(window_, options_.timeout))
         fail("never showed its window");
+    // A window placed wholly off the screen (-geometry 300x300-5000-5000, say) shows
+    // nothing, so the server reports no frame of it: bring it on the screen first.
+    const Geometry at = geometry(), screen = x_.screen();
+    if (at.x + at.width <= 0 || at.y + at.height <= 0 || at.x >= screen.width ||
+        at.y >= screen.height)
+        x_.moveWindow(window_, 0, 0);
     // Only a program that has finished its set-up draws; waiting for its text first keeps
     // anything else the window may show meanwhile from passing for the first frame.
     for (double waited = 0; !options_.readyText.empty(); waited += 0.02) {
@@ -60,6 +66,13 @@ void TarnikApp::fail(const std::string& what) {
     const int status = ended ? process_->wait(0) : -1;
     if (ended)
         message += " (" + Process::describeStatus(status) + ")";
+    // What the program could not do may have a cause outside it.
+    const std::string outputs = process_->outputTrouble();
+    const std::string limits = Process::tightLimits();
+    if (!outputs.empty())
+        message += " (" + outputs + ")";
+    if (!limits.empty())
+        message += " (" + limits + ")";
     message += "; its standard error:\n" + process_->stderrText();
     throw TarnikAppError(ended ? TarnikAppError::Ended : TarnikAppError::NoFrame, status, message);
 }

@@ -15,7 +15,8 @@
 
 class VirtualDisplay {
 public:
-    // Throws std::runtime_error if Xvfb cannot be started within timeoutSeconds.
+    // Throws std::runtime_error, saying why (Xvfb missing, its own last message, a limit
+    // set on the process), if Xvfb cannot be started within timeoutSeconds.
     explicit VirtualDisplay(double timeoutSeconds = 20.0);
     ~VirtualDisplay();
 
@@ -31,6 +32,12 @@ public:
 
 private:
     void stop();
+    // Why the server gave no display number: Xvfb missing, or its last message and the
+    // limits that may have caused it. Ends the server if it still runs.
+    std::string whyNotStarted();
+
+    static constexpr int NotInstalled = 127;  // the child's status when Xvfb cannot be run
+    int messagesFd_ = -1;
 
     pid_t pid_ = -1;
     int number_ = -1;

@@ -1,5 +1,7 @@
 #include "XSession.h"
 
+#include "Process.h"
+
 #include <X11/XKBlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
@@ -33,8 +35,11 @@ int ignoreXError(Display*, XErrorEvent*) { return 0; }
 
 XSession::XSession() {
     display_ = XOpenDisplay(nullptr);
-    if (!display_)
-        throw std::runtime_error("XSession: cannot open the X display (is DISPLAY set?)");
+    if (!display_) {
+        const std::string limits = Process::tightLimits();  // a descriptor limit, say
+        throw std::runtime_error("XSession: cannot open the X display (is DISPLAY set?" +
+                                 (limits.empty() ? "" : " " + limits) + ")");
+    }
     XSetErrorHandler(ignoreXError);
     int event, error, major, minor;
     const char* missing = nullptr;
@@ -110,6 +115,13 @@ Geometry XSession::geometry(Window w) {
     XTranslateCoordinates(display_, w, DefaultRootWindow(display_), 0, 0, &g.x, &g.y, &child);
     g.width = attributes.width;
     g.height = attributes.height;
+    return g;
+}
+
+Geometry XSession::screen() {
+    Geometry g;
+    g.width = DisplayWidth(display_, DefaultScreen(display_));
+    g.height = DisplayHeight(display_, DefaultScreen(display_));
     return g;
 }
 

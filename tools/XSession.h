@@ -68,6 +68,7 @@ public:
     Window findWindow(const std::string& title, double timeoutSeconds);
     bool waitViewable(Window w, double timeoutSeconds);
     Geometry geometry(Window w);
+    Geometry screen();  // the whole screen: x and y are 0
     void moveWindow(Window w, int x, int y);
     void resizeWindow(Window w, int width, int height);
     void focus(Window w);

@@ -1,22 +1,30 @@
 // xdrive: runs a program under a virtual X display and drives it from the command line,
 // for scripts. See usage() below, or run "xdrive --help".
+#include "Image.h"
+#include "Process.h"
 #include "TarnikApp.h"
 #include "VirtualDisplay.h"
 
 #include <X11/Xlib.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
 #include <iostream>
 #include <memory>
 #include <mutex>
+#include <pthread.h>
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -26,14 +34,16 @@ const char* const Usage = R"(usage: xdrive [OPTIONS] -- PROGRAM [ARGS...] -- ACT
 
 Starts PROGRAM (in the working directory given by --cwd) under a private Xvfb, waits
 for its window and its first frame, moves the window to (0, 0), gives it the keyboard
-focus and runs the ACTIONs in order, each waiting for the frames it causes.
+focus and runs the ACTIONs in order, each waiting for the frames it causes. Whatever
+the program started ends with it: processes it leaves running are ended and named.
 
 Options:
   --cwd DIR          working directory of the program (default: the current one)
   --use-display      use the current DISPLAY instead of a private Xvfb
   --title TEXT       title of the window to wait for (default: Tarnik)
-  --timeout SECONDS  longest wait for a window, a frame or the exit (default: 60); a step
-                     that waits for N frames gives up after N + 2 times this
+  --timeout SECONDS  longest wait for a window, a frame or the exit, from 1 to 86400
+                     (default: 60); a step that waits for N frames gives up after
+                     N + 2 times this
   --show-output      copy the program's standard output and error to xdrive's at the end
                      (its standard error is shown anyway when something failed)
   --quiet            print neither the PNG files nor the exit status, unless it failed
@@ -47,11 +57,13 @@ Actions:
                         drag with left, middle or right from the window centre by DX, DY
                         pixels in STEPS motion steps (default 10)
   resize:WIDTHxHEIGHT   resize the window
-  shot:FILE.png         save the window's pixels as PNG and print the file name
+  shot:FILE.png         save the window's pixels as PNG and print the file name; FILE is
+                        a new file or a regular one, which the picture replaces whole
 
-Every action is checked before the program starts: counts from 1 to 10000, drags of at
-most 10000 pixels each way (not 0, 0) in 1 to 1000 steps, window sizes from 1 to 16384
-and within the screen, and a quit key only as the last action.
+Every action is checked before the program starts: key names X knows, counts from 1 to
+10000, drags of at most 10000 pixels each way (not 0, 0) in 1 to 1000 steps, window sizes
+from 1 to 16384 and within the screen, a FILE in an existing folder that is no FIFO,
+device, link or folder, and a quit key only as the last action.
 
 Prints the PNG files it wrote and the program's exit status (not with --quiet). Exits with
 0 when every action worked and the program either exited with status 0 or was still
@@ -68,6 +80,7 @@ const int MaxPresses = 10000;     // presses in one key action
 const int MaxDistance = 10000;    // pixels a drag moves along x or along y
 const int MaxSteps = 1000;        // motion steps of one drag
 const int MaxWindowSide = 16384;  // pixels; a resize also has to fit on the screen
+const double MinTimeout = 1;      // seconds: no window and no first frame come faster
 const double MaxTimeout = 86400;  // seconds
 
 // A mistake in the command line: xdrive says what is wrong with which part and exits with 2
@@ -112,6 +125,67 @@ int parseButton(const std::string& name) {
 
 bool isQuitKey(const std::string& key) { return key == "q" || key == "Q" || key == "Escape"; }
 
+// Refuses a key name X does not know, naming the X name of a character typed instead
+// ("!" is "exclam").
+void checkKeyName(const std::string& name) {
+    if (XStringToKeysym(name.c_str()) != NoSymbol)
+        return;
+    std::string hint;
+    const unsigned char c = static_cast<unsigned char>(name[0]);
+    if (name.size() == 1 && c >= 0x20 && c < 0x7f)
+        if (const char* xName = XKeysymToString(KeySym(c)))
+            hint = std::string(" (X calls the key \"") + xName + "\")";
+    throw UsageError("unknown key name \"" + name + "\"" + hint);
+}
+
+// `text` fit for a terminal: control characters, DEL and bytes that are not UTF-8 are
+// shown as \xNN, so that a stray escape sequence in an argument cannot act on it.
+std::string shown(const std::string& text) {
+    std::string out;
+    for (size_t i = 0; i < text.size();) {
+        const auto byte = [&](size_t k) { return static_cast<unsigned char>(text[i + k]); };
+        const unsigned char c = byte(0);
+        size_t length = c < 0x80                 ? 1
+                        : c >= 0xc2 && c < 0xe0  ? 2
+                        : c >= 0xe0 && c < 0xf0  ? 3
+                        : c >= 0xf0 && c <= 0xf4 ? 4
+                                                 : 0;
+        bool fine = length > 0 && i + length <= text.size();
+        for (size_t k = 1; fine && k < length; ++k)
+            fine = (byte(k) & 0xc0) == 0x80;
+        if (fine && length == 1)
+            fine = c >= 0x20 && c != 0x7f;
+        if (fine && length == 2 && c == 0xc2)
+            fine = byte(1) >= 0xa0;  // U+0080 to U+009F are control characters too
+        if (!fine) {
+            char escaped[5];
+            std::snprintf(escaped, sizeof escaped, "\\x%02x", c);
+            out += escaped;
+            length = 1;
+        } else {
+            out.append(text, i, length);
+        }
+        i += length;
+    }
+    return out;
+}
+
+// Set once xdrive is being ended (by a signal, or by the watchdog): what fails after that
+// fails because of it, and goes unsaid.
+std::atomic<bool> ending{false};
+
+// Prints a message on standard error: its first line as shown() makes it, the lines after
+// it (the program's own standard error, when it failed) as they are.
+void complain(const std::string& message) {
+    if (ending)
+        return;
+    const size_t end = message.find('\n');
+    std::cerr << "xdrive: " << shown(message.substr(0, end));
+    if (end != std::string::npos)
+        std::cerr << message.substr(end);
+    std::cerr << "\n" << std::flush;
+}
+
 // One action of the command line, read and checked before the program starts.
 struct Action {
     enum Verb { Key, Quit, Drag, Resize, Shot };
@@ -135,6 +209,7 @@ Action parseAction(const std::string& text) {
         a.key = rest.substr(0, star);
         if (a.key.empty())
             throw UsageError("key needs a key name");
+        checkKeyName(a.key);
         if (star != std::string::npos)
             a.times = wholeNumber(rest.substr(star + 1), 1, MaxPresses, "the count");
         if (isQuitKey(a.key)) {
@@ -165,6 +240,9 @@ Action parseAction(const std::string& text) {
     } else if (verb == "shot" && !rest.empty()) {
         a.verb = Action::Shot;
         a.file = rest;
+        const std::string problem = Image::whyNotWritable(a.file);
+        if (!problem.empty())
+            throw UsageError(problem);
     } else {
         throw UsageError("unknown action (see --help)");
     }
@@ -191,10 +269,41 @@ double parseTimeout(const std::string& text) {
     char* end = nullptr;
     errno = 0;
     const double seconds = std::strtod(text.c_str(), &end);
-    if (text.empty() || *end != '\0' || errno == ERANGE || !(seconds > 0) || seconds > MaxTimeout)
-        throw UsageError("--timeout must be a number of seconds above 0 and at most " +
+    if (text.empty() || *end != '\0' || errno == ERANGE || !(seconds >= MinTimeout) ||
+        seconds > MaxTimeout)
+        throw UsageError("--timeout must be a number of seconds from " +
+                         std::to_string(int(MinTimeout)) + " to " +
                          std::to_string(int(MaxTimeout)) + ", not \"" + text + "\"");
     return seconds;
+}
+
+// A resize beyond the screen of the private X server, whose size is known beforehand.
+void checkFitsTheScreen(const std::vector<Action>& actions) {
+    for (const Action& a : actions)
+        if (a.verb == Action::Resize &&
+            (a.width > VirtualDisplay::ScreenWidth || a.height > VirtualDisplay::ScreenHeight))
+            throw UsageError(a.text + ": the window cannot be larger than the screen, " +
+                             std::to_string(VirtualDisplay::ScreenWidth) + "x" +
+                             std::to_string(VirtualDisplay::ScreenHeight));
+}
+
+// What xdrive writes to standard output is checked line by line: the first error (a full
+// disk, a closed pipe) is kept, told at the end, and makes the exit status 1.
+int outputError = 0;
+void say(const std::string& text) {
+    std::cout << text << std::flush;
+    if (!std::cout && outputError == 0)
+        outputError = errno != 0 ? errno : EIO;
+}
+
+// The private X server, once it runs: ending xdrive early ends everything else it
+// started, but lets the server end itself (it removes its lock file and socket then).
+std::atomic<pid_t> serverPid{0};
+
+// Ends every process xdrive started but the X server, and what those started, at once.
+void endEverything() {
+    ending = true;
+    Process::endOrphans({serverPid.load()});
 }
 
 // With --quiet, only failures are reported.
@@ -235,8 +344,9 @@ private:
                 wake_.wait(lock);
             } else if (wake_.wait_until(lock, deadline_) == std::cv_status::timeout &&
                        std::chrono::steady_clock::now() >= deadline_ && !done_) {
-                std::cerr << "xdrive: " << what_ << ": no answer from the X server or the program "
-                          << "in time (is the server grabbed?); giving up" << std::endl;
+                complain(what_ + ": no answer from the X server or the program in time (is the " +
+                         "server grabbed?); giving up");
+                endEverything();
                 std::_Exit(1);
             }
         }
@@ -276,19 +386,18 @@ void run(TarnikApp& app, const Action& a) {
             app.drag(a.button, a.dx, a.dy, a.steps);
             break;
         case Action::Resize: {
-            Display* display = app.x().display();
-            const int screenWidth = DisplayWidth(display, DefaultScreen(display));
-            const int screenHeight = DisplayHeight(display, DefaultScreen(display));
-            if (a.width > screenWidth || a.height > screenHeight)
+            const Geometry screen = app.x().screen();  // of --use-display's server
+            if (a.width > screen.width || a.height > screen.height)
                 throw UsageError("the window cannot be larger than the screen, " +
-                                 std::to_string(screenWidth) + "x" + std::to_string(screenHeight));
+                                 std::to_string(screen.width) + "x" +
+                                 std::to_string(screen.height));
             app.resize(a.width, a.height);
             break;
         }
         case Action::Shot:
             app.shot().writePng(a.file);
             if (!quiet)
-                std::cout << a.file << std::endl;
+                say(a.file + "\n");
             break;
     }
 }
@@ -302,27 +411,73 @@ int drive(TarnikApp& app, const std::vector<Action>& actions, Watchdog& watchdog
                 throw std::runtime_error("the program has already ended");
             run(app, action);
         } catch (const std::exception& e) {
-            std::cerr << "xdrive: " << action.text << ": " << e.what() << "\n";
-            return dynamic_cast<const UsageError*>(&e) ? 2 : 1;
+            // A write that failed may have failed for a limit set on xdrive (TarnikApp's
+            // own errors name them already).
+            const std::string limits = Process::tightLimits();
+            const bool named = dynamic_cast<const TarnikAppError*>(&e) ||
+                               dynamic_cast<const std::invalid_argument*>(&e);
+            complain(action.text + ": " + e.what() +
+                     (limits.empty() || named ? "" : " (" + limits + ")"));
+            // A mistake in the action that only the X server can find (a key name with no
+            // key on its keyboard) is a mistake in the command line all the same.
+            return dynamic_cast<const std::invalid_argument*>(&e) ? 2 : 1;
         }
     }
     watchdog.step("the end of the program", 1);
     if (app.running()) {
         if (!quiet)
-            std::cout << "xdrive: the program was still running; killed it" << std::endl;
+            say("xdrive: the program was still running; killed it\n");
         return 0;
     }
     const int status = app.waitExit();
     if (status != 0)
-        std::cerr << "xdrive: the program exited with status " << status << std::endl;
+        complain("the program exited with status " + std::to_string(status));
     else if (!quiet)
-        std::cout << "xdrive: the program exited with status " << status << std::endl;
+        say("xdrive: the program exited with status 0\n");
     return status == 0 ? 0 : 1;
 }
+
+// Opens /dev/null on each of the descriptors 0, 1 and 2 that is closed. Otherwise the next
+// file or connection opened takes it: with standard error closed, the X connection became
+// descriptor 2 and a message went into the X protocol stream, which hung the run.
+void occupyStandardDescriptors() {
+    for (int fd = 0; fd <= 2; ++fd)
+        if (fcntl(fd, F_GETFD) < 0 && open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY) < 0)
+            std::_Exit(1);
+}
+
+// Ctrl-C, kill and a closed terminal (SIGINT, SIGTERM, SIGHUP) end xdrive as they would,
+// but first whatever the program started: every thread blocks them (threads started later
+// inherit that), and one thread waits for them. Started before any other thread.
+void endEverythingOnSignals() {
+    static sigset_t signals;
+    sigemptyset(&signals);
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP})
+        sigaddset(&signals, signal);
+    pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+    std::thread([] {
+        int signal = 0;
+        while (sigwait(&signals, &signal) != 0) {
+        }
+        endEverything();
+        std::signal(signal, SIG_DFL);  // then die of the signal itself, as its sender expects
+        pthread_sigmask(SIG_UNBLOCK, &signals, nullptr);
+        raise(signal);
+        std::_Exit(128 + signal);
+    }).detach();
+}
+
+// A file-size limit (ulimit -f) ends a process that writes past it, with no word. Caught,
+// the write fails instead, and xdrive says so; exec sets the handler back for its children.
+void onFileTooLarge(int) {}
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    occupyStandardDescriptors();
+    endEverythingOnSignals();
+    std::signal(SIGXFSZ, onFileTooLarge);
+    Process::adoptOrphans();
     const std::vector<std::string> args(argv + 1, argv + argc);
     TarnikOptions options;
     bool useDisplay = false;
@@ -353,11 +508,14 @@ int main(int argc, char** argv) {
             try {
                 options.timeout = parseTimeout(args[++i]);
             } catch (const UsageError& e) {
-                std::cerr << "xdrive: " << e.what() << "\n";
+                complain(e.what());
                 return 2;
             }
+        } else if (a == "--cwd" || a == "--title" || a == "--timeout") {
+            complain(a + " needs a value (see --help)");
+            return 2;
         } else {
-            std::cerr << "xdrive: unknown option " << a << " (see --help)\n";
+            complain("unknown option " + a + " (see --help)");
             return 2;
         }
     }
@@ -365,14 +523,16 @@ int main(int argc, char** argv) {
     for (++i; i < args.size() && args[i] != "--"; ++i)
         command.push_back(args[i]);
     if (command.empty()) {
-        std::cerr << "xdrive: no program given (see --help)\n";
+        complain("no program given (see --help)");
         return 2;
     }
     std::vector<Action> actions;
     try {
         actions = parseActions({args.begin() + std::min(i + 1, args.size()), args.end()});
+        if (!useDisplay)
+            checkFitsTheScreen(actions);
     } catch (const UsageError& e) {
-        std::cerr << "xdrive: " << e.what() << "\n";
+        complain(e.what());
         return 2;
     }
     if (options.workingDir.empty())
@@ -380,24 +540,36 @@ int main(int argc, char** argv) {
     options.args.assign(command.begin() + 1, command.end());
 
     Watchdog watchdog(options.timeout);
+    int status = 1;
     try {
         // Start-up waits for a window, the first frame and the frames settling.
         watchdog.step("start-up", 3);
         std::unique_ptr<VirtualDisplay> display;
-        if (!useDisplay)
+        if (!useDisplay) {
             display = std::make_unique<VirtualDisplay>();
+            serverPid = display->pid();
+        }
         // A bare name is looked up in the working directory, not in the build folder.
         const std::string program =
             command[0].find('/') == std::string::npos ? "./" + command[0] : command[0];
         TarnikApp app(program, options);
-        const int status = drive(app, actions, watchdog);
+        status = drive(app, actions, watchdog);
         if (showOutput)
-            std::cout << app.stdoutText() << std::flush;
+            say(app.stdoutText());
         if (showOutput || status != 0)
             std::cerr << app.stderrText() << std::flush;
-        return status;
     } catch (const std::exception& e) {
-        std::cerr << "xdrive: " << e.what() << "\n";
+        complain(e.what());
+        status = 1;
+    }
+    // The program and the X server have ended; what the program started may still run.
+    watchdog.step("ending what the program left running", 1);
+    for (const std::string& process : Process::endOrphans())
+        complain("ended " + process + ", which the program left running");
+    if (outputError != 0) {
+        complain(std::string("cannot write to standard output (") + std::strerror(outputError) +
+                 ")");
         return 1;
     }
+    return status;
 }

@@ -6,20 +6,31 @@
 # five camera functions, so no code that computes a camera is in the tree. It is marked
 # as a hand-out by the file HANDOUT, which the build reads.
 
+# starter_tree_source ROOT: whether a starter-only tree can be made of ROOT: a git
+# checkout, with git installed. Says why not on standard error, and returns 1, when not;
+# quick, so that it can be asked before anything is built.
+starter_tree_source() {
+    if ! command -v git >/dev/null 2>&1; then
+        echo "git is not installed; the starter tree is made of the files git tracks in $1" >&2
+        return 1
+    fi
+    if ! git -C "$1" rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+        echo "$1 is not a git checkout; the starter tree is made of its tracked files" >&2
+        return 1
+    fi
+}
+
 # starter_tree ROOT OUT: writes the starter-only tree of the git checkout ROOT into the
 # existing, empty folder OUT. Says why on standard error, and returns 1, when it cannot.
 starter_tree() {
     _root=$1
     _out=$2
-    if ! git -C "$_root" rev-parse --is-inside-work-tree >/dev/null 2>&1; then
-        echo "$_root is not a git checkout; the starter tree is made of its tracked files" >&2
-        return 1
-    fi
+    starter_tree_source "$_root" || return 1
     # Only the files git tracks: never a scratch file, a backup or a build folder that
     # happens to lie there.
     git -C "$_root" ls-files -- algebra gpu primitives scene shaders tools kit web app \
         CMakeLists.txt CMakePresets.json .gitignore .clang-format .editorconfig \
-        scripts/install-deps scripts/check-exercise scripts/web scripts/lib/serve.py \
+        scripts/install-deps scripts/check-exercise scripts/web scripts/lib/serve.py scripts/lib/steps.bash \
         scripts/lib/first-error.awk \
         scripts/packages/run scripts/packages/web |
         while read -r _file; do

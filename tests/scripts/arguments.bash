@@ -53,7 +53,7 @@ trap 'kill $server 2>/dev/null; rm -rf "$folder"' EXIT
 echo page >"$folder/page.html"
 head -c 20000 /dev/zero >"$folder/zeros.wasm"
 port=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
-python3 scripts/lib/serve.py "$folder" "$port" 2>/dev/null &
+python3 scripts/lib/serve.py "$folder" "$port" >/dev/null 2>&1 &
 server=$!
 for _ in $(seq 100); do
     headers=$(python3 - "$port" <<'PY' 2>/dev/null

@@ -5,6 +5,7 @@
 #include "MesaErrors.h"
 #include "Process.h"
 #include "TarnikApp.h"
+#include "TempFolder.h"
 #include "VirtualDisplay.h"
 #include "XSession.h"
 
@@ -16,10 +17,17 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 namespace {
@@ -74,6 +82,77 @@ TEST(Image, PngRoundTripKeepsEveryPixelExactly) {
         EXPECT_TRUE(back.rgb == image.rgb) << w << "x" << h;
         EXPECT_EQ(back.at(w - 1, h - 1), image.at(w - 1, h - 1));
     }
+}
+
+// A picture goes only where a picture belongs: to a free name, or over a regular file,
+// which it replaces whole. Whatever else is there (a FIFO, a link, a device, a folder) is
+// refused with a line naming it and stays as it was; no temporary file is left beside it.
+TEST(Image, WritesOnlyToAFreeNameOrOverARegularFile) {
+    TempFolder dir;
+    {
+        std::ofstream target(dir / "target");
+        target << "the link's target";
+    }
+    struct Case {
+        std::string name;                             // in dir
+        std::function<int(const std::string&)> make;  // what is there first; 0 when made
+        std::string refusal;                          // "" when the picture is written
+    };
+    const auto nothing = [](const std::string&) { return 0; };
+    const auto text = [](const std::string& path) {
+        std::ofstream(path) << "an older file";
+        return 0;
+    };
+    const Case cases[] = {
+        {"free.png", nothing, ""},
+        {"regular.png", text, ""},
+        {std::string(248, 'a') + ".png", text, ""},  // a temporary name must still fit
+        {"fifo.png", [](const std::string& p) { return mkfifo(p.c_str(), 0644); },
+         "is a FIFO (named pipe)"},
+        {"link.png",
+         [&](const std::string& p) { return symlink((dir / "target").c_str(), p.c_str()); },
+         "is a symbolic link"},
+        {"stdout.png", [](const std::string& p) { return symlink("/proc/self/fd/1", p.c_str()); },
+         "is a symbolic link"},
+        {"folder.png", [](const std::string& p) { return mkdir(p.c_str(), 0755); }, "is a folder"},
+        // A copy of /dev/null; only root may make one.
+        {"null.png",
+         [](const std::string& p) { return mknod(p.c_str(), S_IFCHR | 0666, makedev(1, 3)); },
+         "is a character device"},
+        {"missing/x.png", nothing, "the folder " + dir.path() + "/missing does not exist"},
+    };
+    const Image picture(5, 3, {10, 20, 30});
+    std::set<std::string> made = {"target"};
+    for (const Case& c : cases) {
+        const std::string path = dir / c.name;
+        if (c.make(path) != 0) {
+            EXPECT_EQ(errno, EPERM) << c.name;  // the device, when not root
+            continue;
+        }
+        if (c.name.find('/') == std::string::npos)
+            made.insert(c.name);
+        struct stat before {};
+        lstat(path.c_str(), &before);
+        try {
+            picture.writePng(path);
+            EXPECT_EQ(c.refusal, "") << c.name << " was written";
+            EXPECT_EQ(Image::readPng(path), picture) << c.name;
+        } catch (const std::runtime_error& e) {
+            EXPECT_NE(c.refusal, "") << c.name << ": " << e.what();
+            EXPECT_NE(std::string(e.what()).find(c.refusal), std::string::npos)
+                << c.name << ": " << e.what();
+            struct stat after {};
+            lstat(path.c_str(), &after);
+            EXPECT_EQ(after.st_mode, before.st_mode) << c.name << " was changed";
+            EXPECT_EQ(after.st_ino, before.st_ino) << c.name << " was replaced";
+        }
+    }
+    std::ifstream target(dir / "target");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(target), {}), "the link's target");
+    std::set<std::string> there;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+        there.insert(entry.path().filename().string());
+    EXPECT_EQ(there, made) << "a temporary file was left behind";
 }
 
 TEST(Process, ReportsExitStatusOutputsDirectoryAndEnvironment) {
