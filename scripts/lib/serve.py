@@ -178,7 +178,7 @@ class PageHandler(http.server.BaseHTTPRequestHandler):
     def end_headers(self):
         self.send_header("Cache-Control", "no-cache")
         # The page files go compressed or not, by what the browser accepts.
-        if os.path.splitext(urllib.parse.urlsplit(self.path).path)[1] in PAGE_FILES:
+        if os.path.splitext(urllib.parse.urlsplit(getattr(self, "path", "")).path)[1] in PAGE_FILES:
             self.send_header("Vary", "Accept-Encoding")
         super().end_headers()
 

@@ -38,7 +38,7 @@ fake_tree() {
     local tree=$1
     mkdir -p "$tree"/{scripts/lib,.ci,app,kit/handout,docs}
     cp "$source_dir"/scripts/{run,test,web,screenshots,bench,handout} "$tree/scripts/"
-    cp "$source_dir"/scripts/lib/{steps.bash,starter-tree.sh,serve.py} "$tree/scripts/lib/"
+    cp "$source_dir"/scripts/lib/{steps.bash,first-error.awk,starter-tree.sh,serve.py} "$tree/scripts/lib/"
     cp "$source_dir/.ci/run" "$tree/.ci/"
     # Installs nothing; with FAKE_STOP set it says so and stops the script that called it.
     cat >"$tree/scripts/install-deps" <<'EOF'
