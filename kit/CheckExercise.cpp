@@ -262,7 +262,7 @@ std::string junit(const std::string& name, const std::vector<CaseResult>& cases,
 
 // Why a function is not started.
 const std::string NotStartedWords =
-    "it passes no case that the starter's empty function does not pass too";
+    "no case passes that the starter's empty function does not pass too";
 
 // ", 1 undecided": the cases of `f` undecided, if any.
 std::string undecidedWords(const std::vector<CaseResult>& cases, const FunctionResult& f) {
