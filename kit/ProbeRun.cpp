@@ -239,6 +239,13 @@ struct Run {
         x.sync();
     }
 
+    // After a request about the window failed: the program that ended meanwhile, or is
+    // ending, is told as any program that ends (Stop); one still running is not.
+    void windowGone() {
+        if (process.wait(FrameTimeout) != -1)
+            checkRunning();
+    }
+
     void checkRunning() {
         if (!process.running())
             throw Stop{run.states.empty() ? ProbeRun::StartUp : ProbeRun::Ended, process.wait(0)};
@@ -497,18 +504,25 @@ ProbeRun runProbe(const std::string& program, const std::string& start,
     watchdog.step(StartTimeout + 2 * InitTimeout + FirstFrameTimeout + FrameTimeout);
     Run r{run, reports, process, x, watchdog};
     try {
-        r.start();
-        for (size_t i = 0; i < actions.size(); ++i) {
-            run.action = int(i);
-            try {
-                r.perform(actions[i]);
-            } catch (const Stop& stop) {
-                if (stop.trouble != ProbeRun::NoRedisplay)
-                    throw;
-                r.nudge(actions[i]);
+        try {
+            r.start();
+            for (size_t i = 0; i < actions.size(); ++i) {
+                run.action = int(i);
+                try {
+                    r.perform(actions[i]);
+                } catch (const Stop& stop) {
+                    if (stop.trouble != ProbeRun::NoRedisplay)
+                        throw;
+                    r.nudge(actions[i]);
+                }
             }
+            run.action = -1;
+        } catch (const std::runtime_error&) {
+            // A request about the window failed: if the program has ended (its window
+            // went with it), that is the run's trouble; else the checker's own.
+            r.windowGone();
+            throw;
         }
-        run.action = -1;
     } catch (const Stop& stop) {
         // What the watchdog stopped ended as a program ends; the watchdog knows why.
         run.trouble = watchdog.fired() != ProbeRun::None ? watchdog.fired() : stop.trouble;

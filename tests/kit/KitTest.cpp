@@ -394,6 +394,16 @@ INSTANTIATE_TEST_SUITE_P(Kit, StarterBroken,
                              return name;
                          });
 
+// A program whose window is gone between its first frame and the next input (its display
+// ends it from the second frame on) is judged like any program that ends, case by case: the
+// check itself ends as a check with failing cases (status 1), never as one that could not
+// run, and no point is earned.
+TEST(Kit, ProgramEndingUnderTheCheckersRequestIsJudged) {
+    const std::string json = checkProbe("kit_fault_starter-display-exits-later_probe", 1);
+    EXPECT_NE(json.find(R"("totals": {"points": 0,)"), std::string::npos) << json;
+    EXPECT_NE(json.find("the program ended while it handled"), std::string::npos) << json;
+}
+
 // The hand-out holds no solution in any form: no line of the five functions' full form in
 // any file, no computation of a camera in the kit, and recorded results that are numbers
 // only; its app/main.cpp is the starter form and speaks of the starter only.
