@@ -217,8 +217,12 @@ def student_anchor(index):
 
 def pictures_link(name, case_id):
     """The relative address of a failing case's picture, students/NAME.pictures/ID.png."""
-    return "students/" + urllib.parse.quote(printable(name) + ".pictures") + "/" + \
-        urllib.parse.quote(printable(case_id) + ".png")
+    return "students/" + link_part(name + ".pictures") + "/" + link_part(case_id + ".png")
+
+
+def link_part(file_name):
+    """A file name as part of a relative address: its bytes percent-encoded where they must be."""
+    return urllib.parse.quote(str(file_name).encode("utf-8", "surrogateescape"))
 
 
 def index_html(names, results, seed, folder):
@@ -294,9 +298,9 @@ def index_html(names, results, seed, folder):
         else:
             out.append("<p>Not checked: its check ended before it said anything (see its"
                        " .txt file).</p>\n")
-        files = [(ending, "students/" + urllib.parse.quote(printable(name) + ending))
+        files = [(ending, "students/" + link_part(name + ending))
                  for ending in (".txt", ".build.log")
-                 if os.path.isfile(os.path.join(folder, "students", printable(name) + ending))]
+                 if os.path.isfile(os.path.join(folder, "students", name + ending))]
         if files:
             out.append("<p>Its files: " + ", ".join(f'<a href="{e(link)}">{e(name + ending)}</a>'
                                                     for ending, link in files) + "</p>\n")
@@ -305,7 +309,7 @@ def index_html(names, results, seed, folder):
             out.append("</section>\n")
             continue
         out.append("<ul>\n")
-        pictures = os.path.join(folder, "students", printable(name) + ".pictures")
+        pictures = os.path.join(folder, "students", name + ".pictures")
         for case in cases:
             fault_id = group_of[(case.get("function", ""), fault_kind(case.get("seen", "")))]
             out.append(f'<li class="failing-case" data-function="{e(case.get("function", ""))}"'

@@ -174,6 +174,23 @@ class Page(unittest.TestCase):
                       page)
         self.assertNotIn("http:", page.replace('xmlns="http://www.w3.org/2000/svg"', ""))
 
+    def test_a_name_that_is_no_utf8(self):
+        # A file name's byte that is no UTF-8 (as os.listdir gives it): shown as the
+        # replacement character, linked by its byte.
+        name = "b\udcffo"
+        results = {name: result(name, [case("calcUVN", "no turn", case_id="calcUVN-reset")])}
+        with tempfile.TemporaryDirectory() as folder:
+            os.makedirs(os.path.join(folder, "students", name + ".pictures"))
+            open(os.path.join(folder, "students", name + ".pictures", "calcUVN-reset.png"), "w").close()
+            classpage.write(folder, [name], results, 5, lambda _: None)
+            with open(os.path.join(folder, "index.html"), encoding="utf-8") as f:
+                page = f.read()
+            with open(os.path.join(folder, "grades.csv"), encoding="utf-8", newline="") as f:
+                grades = f.read()
+        self.assertIn("<h3>b\ufffdo</h3>", page)
+        self.assertIn('src="students/b%FFo.pictures/calcUVN-reset.png"', page)
+        self.assertIn("b\ufffdo,0,0,0,17\r\n", grades)
+
 
 if __name__ == "__main__":
     unittest.main()
