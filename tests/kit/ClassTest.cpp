@@ -294,9 +294,20 @@ std::vector<std::string> processesWith(const std::string& marker) {
     return pids;
 }
 
+// A copy of the class's results folder where the browser test of its page (tests/web,
+// classpage.mjs) finds it; none where the class was not graded.
+const fs::path KeptResults = TARNIK_KIT_CLASS_RESULTS;
+
+void keepResults(const fs::path& results) {
+    fs::create_directories(KeptResults.parent_path());
+    fs::copy(results, KeptResults, fs::copy_options::recursive);
+}
+
 class ClassFolder : public testing::Test {
 protected:
     static void SetUpTestSuite() {
+        std::error_code ignored;
+        fs::remove_all(KeptResults, ignored);
         // The class is graded in sandboxes, as a course grades it; without one it is not
         // graded at all (SetUp skips every test).
         if (!whyNoSandbox(SourceDir).empty())
@@ -319,7 +330,7 @@ protected:
         const auto grade = [&](const fs::path& in, const fs::path& results) {
             Process check({(g.tree / "scripts" / "check-exercise").string(), "--submissions",
                            in.string(), "--results", results.string(), "--jobs", "4", "--seed",
-                           Seed, "--build-dir", build.string()},
+                           Seed, "--build-dir", build.string(), "--pictures"},
                           g.scope.string(), {{"TMPDIR", g.tmp.string()}});
             const int status = check.wait(ClassSeconds);
             const std::string out = check.stdoutText() + check.stderrText();
@@ -353,6 +364,7 @@ protected:
         g.leftOver = processesWith(g.marker);
         g.connected = listener.connected();
         g.after = fingerprints(g.scope, build);
+        keepResults(g.results);
     }
 
     static void TearDownTestSuite() {
@@ -498,6 +510,40 @@ TEST_F(ClassFolder, SummaryIsWholeAndTheStatusRight) {
               std::string::npos)
         << table;
     EXPECT_EQ(table.find("earlier"), std::string::npos) << table;
+}
+
+// The class's page and gradebook file are written beside the summary and listed in the
+// results folder's manifest, as every file the grader writes there is; the gradebook has
+// one row per student (and its heading), each with the JSON's total. The page itself is
+// tested in a browser (tests/web/classpage.mjs).
+TEST_F(ClassFolder, PageAndGradesAreWrittenAndListed) {
+    const std::string manifest = contents(grading->results / ".tarnik-grading");
+    for (const char* file : {"summary.txt", "index.html", "grades.csv"}) {
+        EXPECT_TRUE(fs::is_regular_file(grading->results / file)) << file;
+        EXPECT_NE(("\n" + manifest).find(std::string("\n") + file + "\n"), std::string::npos)
+            << file << " not in:\n"
+            << manifest;
+    }
+    std::istringstream grades(contents(grading->results / "grades.csv"));
+    std::map<std::string, std::string> totalOf;
+    std::string line;
+    std::getline(grades, line);
+    EXPECT_EQ(line, "student,calcUVN,keySpecial,tumble,motion,display,total,maximum\r");
+    while (std::getline(grades, line)) {
+        // The names of this class need no quotes; the line ends with CR LF.
+        ASSERT_FALSE(line.empty());
+        EXPECT_EQ(line.back(), '\r') << line;
+        const auto name = line.substr(0, line.find(','));
+        const auto beforeMaximum = line.rfind(',');
+        const auto beforeTotal = line.rfind(',', beforeMaximum - 1);
+        totalOf[name] = line.substr(beforeTotal + 1, beforeMaximum - beforeTotal - 1);
+    }
+    EXPECT_EQ(totalOf.size(), students().size());
+    for (const Student& s : students())
+        EXPECT_EQ(totalOf[s.name], std::to_string(totals(grading->result(s.name, ".json")).first))
+            << s.name;
+    // Every picture of a failing case is where the page looks for it.
+    EXPECT_TRUE(fs::is_directory(grading->resultFile("ada", ".pictures")));
 }
 
 // Nothing outside a hostile submission's own sandbox changed: every file that was there

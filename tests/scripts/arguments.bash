@@ -23,11 +23,19 @@ expect() {
 
 # Every script: --help is its usage (which names it) and status 0; an unknown option is
 # status 2.
-for script in scripts/bench scripts/check-exercise scripts/handout scripts/install-deps \
-    scripts/run scripts/screenshots scripts/test scripts/web scripts/windows .ci/run; do
+for script in scripts/autograder-package scripts/bench scripts/check-exercise scripts/handout \
+    scripts/install-deps scripts/run scripts/screenshots scripts/test scripts/web scripts/windows \
+    .ci/run; do
     expect 0 "$script" "$script" --help  # the usage names the script
     expect 2 "" "$script" --no-such-option
 done
+
+# The autograder's package: a seed in range, a .zip to write.
+for seed in 4294967296 -1 abc 07 ""; do
+    expect 2 "autograder-package: --seed is a whole number from 0 to 4294967295" \
+        scripts/autograder-package package.zip --seed "$seed"
+done
+expect 2 "the package is a .zip file" scripts/autograder-package package.tar
 
 # A package list is named, never reached through a path.
 expect 2 'no package list "../../../../../../../etc/hostname"' \
@@ -188,7 +196,7 @@ fake_tree() {
     mkdir -p "$1/scripts/lib" "$1/kit"
     cp scripts/check-exercise "$1/scripts/"
     cp scripts/lib/starter-tree.sh "$1/scripts/lib/"
-    cp kit/grade "$1/kit/"
+    cp kit/grade kit/classpage.py "$1/kit/"
     printf '#!/bin/sh\nexit 0\n' >"$1/scripts/install-deps"
     printf '#!/bin/sh\necho "user namespaces are not available here" >&2\nexit 1\n' >"$1/kit/sandbox"
     chmod +x "$1/scripts/install-deps" "$1/kit/sandbox"
