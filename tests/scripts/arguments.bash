@@ -170,6 +170,13 @@ expect 2 "--jobs is a whole number from 1 to 1024, not \"0\"" \
     scripts/check-exercise --jobs 0 --submissions "$class/twice"
 expect 2 "not to --json" scripts/check-exercise --submissions "$class/twice" --json "$folder/a.json"
 expect 2 "are options of grading" scripts/check-exercise --seed 4
+expect 2 "--json needs a value, not the option --submission" \
+    scripts/check-exercise --json --submission "$class/twice/alice.cpp"
+expect 2 "unknown argument --bogus" scripts/check-exercise --json "$folder/made/a.json" --bogus
+if [ -e "$folder/made" ]; then
+    echo "FAILED: check-exercise made the folder of --json before it refused an argument"
+    failures=$((failures + 1))
+fi
 # The teacher's files are safe, and a name that cannot make its result files is refused, all
 # before anything is built: a results folder holding a file the grader did not write (kept),
 # a results folder inside the class folder or holding it, a name of 243 bytes.
