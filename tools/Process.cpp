@@ -214,7 +214,7 @@ std::string Process::stdoutText() const { return readAll(stdoutFd_); }
 std::string Process::stderrText() const { return readAll(stderrFd_); }
 
 std::string Process::outputTrouble() const {
-    struct statvfs room {};
+    struct statvfs room = {};
     if (fstatvfs(stdoutFd_, &room) != 0 || room.f_bavail > 0)
         return "";
     const char* tmpdir = std::getenv("TMPDIR");

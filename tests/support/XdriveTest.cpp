@@ -189,7 +189,7 @@ TEST(Xdrive, RefusesAPictureWhereNoPictureBelongs) {
             EXPECT_EQ(errno, EPERM) << c.name;  // a device, when not root
             continue;
         }
-        struct stat before {};
+        struct stat before = {};
         lstat(path.c_str(), &before);
         Process xdrive(
             {TARNIK_BUILD_DIR "/xdrive", "--", "./tarnik", "--", "key:f", "shot:" + path, "key:q"},
@@ -199,7 +199,7 @@ TEST(Xdrive, RefusesAPictureWhereNoPictureBelongs) {
                                            ": a picture goes only to a new file or over a "
                                            "regular file\n");
         EXPECT_EQ(xdrive.stdoutText(), "") << c.name;
-        struct stat after {};
+        struct stat after = {};
         lstat(path.c_str(), &after);
         EXPECT_EQ(after.st_mode, before.st_mode) << c.name;
         EXPECT_EQ(after.st_ino, before.st_ino) << c.name << " was replaced";
