@@ -189,6 +189,10 @@ TEST_P(WindowsSameInputSamePicture, WindowsWindowMatchesLinuxWindow) {
     const std::string windowsPng = dir / "windows.png";
 
     std::vector<std::string> actions = param.input.actions;
+    // Under Wine a button's release can draw one frame more, late on a busy machine, which
+    // a following key's wait may take for its own; Page Down, which leaves everything as it
+    // is, draws after every input before it, so the picture is taken after all of them.
+    actions.push_back("key:Next");
     actions.push_back("shot:" + linuxPng);
     const DriveRun onLinuxRun = runLinux(param.program, actions);
     ASSERT_EQ(onLinuxRun.status, 0) << onLinuxRun.err;
