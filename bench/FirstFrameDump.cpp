@@ -100,105 +100,61 @@ std::string answer(const std::string& variable, GLuint number) {
     return variable;
 }
 
-std::string boolean(GLboolean value) { return value ? "GL_TRUE" : "GL_FALSE"; }
-
-// One call as the replay's line of C++.
-std::string replayOf(const RecordedCall& call) {
-    using Call = RecordedCall;
-    // The variable of the call's first name (for the calls that take one).
-    const auto n0 = [&call] { return nameOf(call.names.at(0)); };
-    switch (call.kind) {
-        case Call::Clear:
-            return "glClear(" + glClearMaskText(call.mask) + ")";
-        case Call::ClearColor:
-            return "glClearColor(" + hex(call.values[0]) + ", " + hex(call.values[1]) + ", " +
-                   hex(call.values[2]) + ", " + hex(call.values[3]) + ")";
-        case Call::Enable:
-            return "glEnable(" + glEnumText(call.cap) + ")";
-        case Call::LineWidth:
-            return "glLineWidth(" + hex(call.values[0]) + ")";
-        case Call::Viewport:
-            return "glViewport(" + std::to_string(call.x) + ", " + std::to_string(call.y) + ", " +
-                   std::to_string(call.width) + ", " + std::to_string(call.height) + ")";
-        case Call::DrawArrays:
-            return "glDrawArrays(" + glEnumText(call.mode) + ", " + std::to_string(call.first) +
-                   ", " + std::to_string(call.count) + ")";
-        case Call::SwapBuffers:
-            return "glutSwapBuffers()";
-        case Call::UniformMatrix4fv:
-            return "glUniformMatrix4fv(" + nameOf(GLuint(call.location)) + ", " +
-                   std::to_string(call.count) + ", " + boolean(call.transpose) + ", " +
-                   floatConstant(call.values) + ")";
-        case Call::Uniform4fv:
-            return "glUniform4fv(" + nameOf(GLuint(call.location)) + ", " +
-                   std::to_string(call.count) + ", " + floatConstant(call.values) + ")";
-        case Call::GenVertexArrays:
-        case Call::GenBuffers: {
-            const bool arrays = call.kind == Call::GenVertexArrays;
-            const std::string count = std::to_string(call.names.size());
-            const std::string array =
-                newVariable("GLuint", arrays ? "vertexArrays" : "buffers", "[" + count + "]");
-            for (size_t i = 0; i < call.names.size(); ++i) {
-                answer(array + "[" + std::to_string(i) + "]", call.names[i]);
+// A value of a call as the replay writes it: as the recorded text does, but with every
+// number the recorder answered as the replay's variable, floats as hexadecimal literals
+// and data as constants.
+std::string replayOf(const RecordedValue& value) {
+    switch (value.form) {
+        case RecordedValue::Float:
+            return hex(value.floats.at(0));
+        case RecordedValue::Name:
+        case RecordedValue::Location:
+            return nameOf(GLuint(value.number));
+        case RecordedValue::Floats:
+            return floatConstant(value.floats);
+        case RecordedValue::Data:
+            return value.floats.empty() ? "nullptr" : floatConstant(value.floats);
+        case RecordedValue::Offset:
+            return "reinterpret_cast<const GLvoid*>(" + std::to_string(value.number) + ")";
+        case RecordedValue::Sources:  // the strings, joined into one
+            return "1, &" + sourceConstant(value.text) + ", nullptr";
+        case RecordedValue::GivenNames: {
+            const std::string count = std::to_string(value.names.size());
+            const std::string array = newVariable("GLuint", value.text, "[" + count + "]");
+            for (size_t i = 0; i < value.names.size(); ++i) {
+                answer(array + "[" + std::to_string(i) + "]", value.names[i]);
             }
-            return std::string(arrays ? "glGenVertexArrays(" : "glGenBuffers(") + count + ", " +
-                   array + ")";
+            return array;
         }
-        case Call::BindVertexArray:
-            return "glBindVertexArray(" + n0() + ")";
-        case Call::BindBuffer:
-            return "glBindBuffer(" + glEnumText(call.target) + ", " + n0() + ")";
-        case Call::BufferData:
-            return "glBufferData(" + glEnumText(call.target) + ", " + std::to_string(call.size) +
-                   ", " + (call.values.empty() ? "nullptr" : floatConstant(call.values)) + ", " +
-                   glEnumText(call.usage) + ")";
-        case Call::BufferSubData:
-            return "glBufferSubData(" + glEnumText(call.target) + ", " +
-                   std::to_string(call.offset) + ", " + std::to_string(call.size) + ", " +
-                   floatConstant(call.values) + ")";
-        case Call::GetAttribLocation:
-        case Call::GetUniformLocation: {
-            const std::string variable =
-                answer(newVariable("GLint", call.name), GLuint(call.location));
-            const char* function = call.kind == Call::GetAttribLocation ? "glGetAttribLocation"
-                                                                        : "glGetUniformLocation";
-            return variable + " = " + function + "(" + n0() + ", \"" + call.name + "\")";
-        }
-        case Call::EnableVertexAttribArray:
-            return "glEnableVertexAttribArray(" + n0() + ")";
-        case Call::VertexAttribPointer:
-            return "glVertexAttribPointer(" + n0() + ", " + std::to_string(call.size) + ", " +
-                   glEnumText(call.type) + ", " + boolean(call.normalized) + ", " +
-                   std::to_string(call.stride) + ", reinterpret_cast<const GLvoid*>(" +
-                   std::to_string(call.offset) + "))";
-        case Call::UseProgram:
-            return "glUseProgram(" + n0() + ")";
-        case Call::CreateProgram:
-            return answer(newVariable("GLuint", "program"), call.names[0]) + " = glCreateProgram()";
-        case Call::CreateShader:
-            return answer(newVariable("GLuint", "shader"), call.names[0]) + " = glCreateShader(" +
-                   glEnumText(call.type) + ")";
-        case Call::ShaderSource:  // the strings, joined into one
-            return "glShaderSource(" + n0() + ", 1, &" + sourceConstant(call.source) + ", nullptr)";
-        case Call::CompileShader:
-            return "glCompileShader(" + n0() + ")";
-        case Call::AttachShader:
-            return "glAttachShader(" + n0() + ", " + nameOf(call.names[1]) + ")";
-        case Call::LinkProgram:
-            return "glLinkProgram(" + n0() + ")";
-        case Call::GetShaderiv:
-        case Call::GetProgramiv: {
+        case RecordedValue::GivenValue:  // every status into one variable
             if (variables.count("status") == 0) {
                 newVariable("GLint", "status");
             }
-            const char* function =
-                call.kind == Call::GetShaderiv ? "glGetShaderiv" : "glGetProgramiv";
-            return std::string(function) + "(" + n0() + ", " + glEnumText(call.pname) +
-                   ", &status)";
-        }
+            return "&status";
         default:
-            fail("the replay does not know " + call.text());
+            return value.written();
     }
+}
+
+// One call as the replay's line of C++. A name or location the call returns goes into a
+// new variable, named as the list of recorded calls says (GlRecorderCalls.def).
+std::string replayOf(const RecordedCall& call) {
+    // Not part of a start-up or a frame: the replay does not make them.
+    if (call.kind == RecordedCall::GlewInit || call.kind == RecordedCall::MainLoop ||
+        call.kind == RecordedCall::PostRedisplay) {
+        fail("the replay does not know " + call.text());
+    }
+    std::string assigned, arguments;
+    for (const RecordedValue& value : call.arguments) {
+        if (value.form == RecordedValue::GivenName) {
+            assigned = answer(newVariable("GLuint", value.text), GLuint(value.number)) + " = ";
+        } else if (value.form == RecordedValue::GivenLocation) {
+            assigned = answer(newVariable("GLint", value.text), GLuint(value.number)) + " = ";
+        } else {
+            arguments += (arguments.empty() ? "" : ", ") + replayOf(value);
+        }
+    }
+    return assigned + call.function() + "(" + arguments + ")";
 }
 
 }  // namespace

@@ -1,10 +1,13 @@
-// GlRecorder.cpp: the recording functions (see GlRecorder.h for what is caught and how).
+// GlRecorder.cpp: the recording functions (see GlRecorder.h for what is caught and how),
+// made from the list of calls in GlRecorderCalls.def.
 #include "GlRecorder.h"
 
 #include <cassert>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <sstream>
+#include <stdexcept>
 #include <utility>
 
 // The recorder alive now, and what every recording function asks of it.
@@ -19,7 +22,7 @@ struct GlRecorderHooks {
     }
     static bool passingOn() { return active == nullptr || active->passOn; }
 
-    static void record(RecordedCall& call) {
+    static void record(RecordedCall call) {
         if (active->onCall) {
             active->reporting_ = true;
             active->onCall(call);
@@ -64,298 +67,160 @@ std::string namesText(const std::vector<GLuint>& names) {
 }
 
 // ---------------------------------------------------------------------------
-// The functions GLEW loads: the recorder's own go into GLEW's pointers.
+// The values of a call, by form: what the list's value macros (NUMBER(x), ...) make.
 // ---------------------------------------------------------------------------
 
-// GLEW's pointers as the recorder found them (the driver's, or null before glewInit).
+RecordedValue makeValue(RecordedValue::Form form, const char* parameter, GLint64 number = 0,
+                        std::string text = "") {
+    return RecordedValue{form, parameter, number, {}, {}, std::move(text)};
+}
+
+RecordedValue floatsValue(RecordedValue::Form form, const char* parameter, const GLfloat* floats,
+                          GLsizei count) {
+    RecordedValue made = makeValue(form, parameter);
+    made.floats.assign(floats, floats + count);
+    return made;
+}
+
+// A buffer's data as floats; none for null.
+RecordedValue dataValue(const char* parameter, const void* data, GLsizeiptr size) {
+    const GLsizei count = data ? GLsizei(size / GLsizeiptr(sizeof(GLfloat))) : 0;
+    return floatsValue(RecordedValue::Data, parameter, static_cast<const GLfloat*>(data), count);
+}
+
+// glShaderSource's strings, each of its length or up to its end.
+RecordedValue sourcesValue(const char* parameter, GLsizei count, const GLchar* const* string,
+                           const GLint* length) {
+    RecordedValue made = makeValue(RecordedValue::Sources, parameter, count);
+    for (GLsizei i = 0; i < count; ++i) {
+        if (length != nullptr && length[i] >= 0) {
+            made.text.append(string[i], size_t(length[i]));
+        } else {
+            made.text += string[i];
+        }
+    }
+    return made;
+}
+
+RecordedValue givenNamesValue(const char* parameter, const GLuint* names, GLsizei n,
+                              const char* variable) {
+    RecordedValue made = makeValue(RecordedValue::GivenNames, parameter, 0, variable);
+    made.names.assign(names, names + n);
+    return made;
+}
+
+#define NUMBER(p) makeValue(RecordedValue::Number, #p, GLint64(p))
+#define ENUM(p) makeValue(RecordedValue::Enum, #p, GLint64(p))
+#define CLEAR_MASK(p) makeValue(RecordedValue::ClearMask, #p, GLint64(p))
+#define BOOLEAN(p) makeValue(RecordedValue::Boolean, #p, GLint64(p))
+#define FLOAT(p) floatsValue(RecordedValue::Float, #p, &p, 1)
+#define NAME(p) makeValue(RecordedValue::Name, #p, GLint64(p))
+#define LOCATION(p) makeValue(RecordedValue::Location, #p, GLint64(p))
+#define FLOATS(p, count) floatsValue(RecordedValue::Floats, #p, p, count)
+#define DATA(p, size) dataValue(#p, p, size)
+#define OFFSET(p) \
+    makeValue(RecordedValue::Offset, #p, GLint64(GLintptr(reinterpret_cast<std::uintptr_t>(p))))
+#define STRING(p) makeValue(RecordedValue::String, #p, 0, p)
+#define SOURCES(count, string, length) sourcesValue(#string, count, string, length)
+#define GIVEN_NAMES(p, n, variable) givenNamesValue(#p, p, n, variable)
+#define GIVEN_NAME(p, variable) makeValue(RecordedValue::GivenName, #p, GLint64(p), variable)
+#define GIVEN_LOCATION(p, name) makeValue(RecordedValue::GivenLocation, #p, GLint64(p), name)
+#define GIVEN_VALUE(p) makeValue(RecordedValue::GivenValue, #p, GLint64(*p))
+
+// A row's values, (A, B, ...), as the list A, B, ...
+#define VALUES(...) __VA_ARGS__
+
+// What a recorder that passes nothing on gives back (the list's answers): numbers from
+// one counter, so that each stands for one name or location.
+GLuint answer() { return Hooks::answer(); }
+void answerNames(GLsizei n, GLuint* names) {
+    for (GLsizei i = 0; i < n; ++i) {
+        names[i] = Hooks::answer();
+    }
+}
+
+// The calls that give nothing back, recorded from their arguments. The recording
+// functions build their records with these, and the texts for tests below too.
+#define GL_CALL(link, Kind, function, parameters, arguments, values) \
+    RecordedCall described##Kind parameters {                        \
+        return RecordedCall(RecordedCall::Kind, {VALUES values});    \
+    }
+#include "GlRecorderCalls.def"
+
+// GLEW's pointers as the recorder found them (the driver's, or null before glewInit), one
+// for each LOADED row.
+#define IF_LINKED(...)
+#define IF_LOADED(...) __VA_ARGS__
 struct GlewPointers {
-    PFNGLUNIFORMMATRIX4FVPROC uniformMatrix4fv;
-    PFNGLUNIFORM4FVPROC uniform4fv;
-    PFNGLGENVERTEXARRAYSPROC genVertexArrays;
-    PFNGLBINDVERTEXARRAYPROC bindVertexArray;
-    PFNGLGENBUFFERSPROC genBuffers;
-    PFNGLBINDBUFFERPROC bindBuffer;
-    PFNGLBUFFERDATAPROC bufferData;
-    PFNGLBUFFERSUBDATAPROC bufferSubData;
-    PFNGLGETATTRIBLOCATIONPROC getAttribLocation;
-    PFNGLENABLEVERTEXATTRIBARRAYPROC enableVertexAttribArray;
-    PFNGLVERTEXATTRIBPOINTERPROC vertexAttribPointer;
-    PFNGLGETUNIFORMLOCATIONPROC getUniformLocation;
-    PFNGLUSEPROGRAMPROC useProgram;
-    PFNGLCREATEPROGRAMPROC createProgram;
-    PFNGLCREATESHADERPROC createShader;
-    PFNGLSHADERSOURCEPROC shaderSource;
-    PFNGLCOMPILESHADERPROC compileShader;
-    PFNGLGETSHADERIVPROC getShaderiv;
-    PFNGLATTACHSHADERPROC attachShader;
-    PFNGLLINKPROGRAMPROC linkProgram;
-    PFNGLGETPROGRAMIVPROC getProgramiv;
+#define GL_EACH_CALL(link, Kind, function) IF_##link(decltype(__glew##Kind) Kind;)
+#include "GlRecorderCalls.def"
 };
 GlewPointers driver;
 
-void GLAPIENTRY recordUniformMatrix4fv(GLint location, GLsizei count, GLboolean transpose,
-                                       const GLfloat* value) {
-    if (Hooks::watching()) {
-        RecordedCall call(RecordedCall::UniformMatrix4fv);
-        call.location = location;
-        call.count = count;
-        call.transpose = transpose;
-        call.values.assign(value, value + 16 * count);
-        Hooks::record(call);
-    }
-    if (Hooks::passingOn()) {
-        driver.uniformMatrix4fv(location, count, transpose, value);
-    }
+}  // namespace
+
+// The libraries' own functions of the LINKED rows, as the linker names them.
+#define REAL_LINKED(Type, function, parameters) Type __real_##function parameters;
+#define REAL_LOADED(Type, function, parameters)
+#define GL_CALL(link, Kind, function, parameters, ...) REAL_##link(void, function, parameters)
+#define GL_CALL_GIVING(link, Kind, function, Type, parameters, ...) \
+    REAL_##link(Type, function, parameters)
+#define GL_CALL_FILLING(link, Kind, function, parameters, ...) \
+    REAL_##link(void, function, parameters)
+#define GL_CALL_BY_HAND(link, Kind, function, Type, parameters) \
+    REAL_##link(Type, function, parameters)
+extern "C" {
+#include "GlRecorderCalls.def"
 }
 
-void GLAPIENTRY recordUniform4fv(GLint location, GLsizei count, const GLfloat* value) {
-    if (Hooks::watching()) {
-        RecordedCall call(RecordedCall::Uniform4fv);
-        call.location = location;
-        call.count = count;
-        call.values.assign(value, value + 4 * count);
-        Hooks::record(call);
+// ---------------------------------------------------------------------------
+// The recording functions, one for each row but those written by hand. A LINKED row's is
+// __wrap_function, which the linker's --wrap (see GlRecorder.h) sends the program's calls
+// to, and passes each on to the library's own, __real_function; a LOADED row's is
+// recordKind (static: for this file only), put into GLEW's pointer, and passes each on to
+// the pointer GLEW had.
+// ---------------------------------------------------------------------------
+#define LINKAGE_LINKED
+#define LINKAGE_LOADED static
+#define RECORDING_LINKED(Kind, function) __wrap_##function
+#define RECORDING_LOADED(Kind, function) record##Kind
+#define PASSED_ON_LINKED(Kind, function) __real_##function
+#define PASSED_ON_LOADED(Kind, function) driver.Kind
+
+#define GL_CALL(link, Kind, function, parameters, arguments, values)             \
+    LINKAGE_##link void GLAPIENTRY RECORDING_##link(Kind, function) parameters { \
+        if (Hooks::watching()) {                                                 \
+            Hooks::record(described##Kind arguments);                            \
+        }                                                                        \
+        if (Hooks::passingOn()) {                                                \
+            PASSED_ON_##link(Kind, function) arguments;                          \
+        }                                                                        \
     }
-    if (Hooks::passingOn()) {
-        driver.uniform4fv(location, count, value);
+#define GL_CALL_GIVING(link, Kind, function, Type, parameters, arguments, answer, values)   \
+    LINKAGE_##link Type GLAPIENTRY RECORDING_##link(Kind, function) parameters {            \
+        const Type result =                                                                 \
+            Hooks::passingOn() ? PASSED_ON_##link(Kind, function) arguments : Type(answer); \
+        if (Hooks::watching()) {                                                            \
+            Hooks::record(RecordedCall(RecordedCall::Kind, {VALUES values}));               \
+        }                                                                                   \
+        return result;                                                                      \
     }
+#define GL_CALL_FILLING(link, Kind, function, parameters, arguments, answer, values) \
+    LINKAGE_##link void GLAPIENTRY RECORDING_##link(Kind, function) parameters {     \
+        if (Hooks::passingOn()) {                                                    \
+            PASSED_ON_##link(Kind, function) arguments;                              \
+        } else {                                                                     \
+            answer;                                                                  \
+        }                                                                            \
+        if (Hooks::watching()) {                                                     \
+            Hooks::record(RecordedCall(RecordedCall::Kind, {VALUES values}));        \
+        }                                                                            \
+    }
+extern "C" {
+#include "GlRecorderCalls.def"
 }
 
-// glGenVertexArrays and glGenBuffers: the new names, from the driver or answered.
-void generate(RecordedCall::Kind kind, PFNGLGENBUFFERSPROC driverGenerate, GLsizei n, GLuint* out) {
-    if (Hooks::passingOn()) {
-        driverGenerate(n, out);
-    } else {
-        for (GLsizei i = 0; i < n; ++i) {
-            out[i] = Hooks::answer();
-        }
-    }
-    if (Hooks::watching()) {
-        RecordedCall call(kind);
-        call.names.assign(out, out + n);
-        Hooks::record(call);
-    }
-}
-
-void GLAPIENTRY recordGenVertexArrays(GLsizei n, GLuint* arrays) {
-    generate(RecordedCall::GenVertexArrays, driver.genVertexArrays, n, arrays);
-}
-
-void GLAPIENTRY recordGenBuffers(GLsizei n, GLuint* buffers) {
-    generate(RecordedCall::GenBuffers, driver.genBuffers, n, buffers);
-}
-
-void GLAPIENTRY recordBindVertexArray(GLuint array) {
-    if (Hooks::watching()) {
-        RecordedCall call(RecordedCall::BindVertexArray);
-        call.names = {array};
-        Hooks::record(call);
-    }
-    if (Hooks::passingOn()) {
-        driver.bindVertexArray(array);
-    }
-}
-
-void GLAPIENTRY recordBindBuffer(GLenum target, GLuint buffer) {
-    if (Hooks::watching()) {
-        RecordedCall call(RecordedCall::BindBuffer);
-        call.target = target;
-        call.names = {buffer};
-        Hooks::record(call);
-    }
-    if (Hooks::passingOn()) {
-        driver.bindBuffer(target, buffer);
-    }
-}
-
-std::vector<GLfloat> bufferFloats(const void* data, GLsizeiptr size) {
-    const GLfloat* floats = static_cast<const GLfloat*>(data);
-    return data ? std::vector<GLfloat>(floats, floats + size / GLsizeiptr(sizeof(GLfloat)))
-                : std::vector<GLfloat>();
-}
-
-void GLAPIENTRY recordBufferData(GLenum target, GLsizeiptr size, const void* data, GLenum usage) {
-    if (Hooks::watching()) {
-        RecordedCall call(RecordedCall::BufferData);
-        call.target = target;
-        call.size = size;
-        call.values = bufferFloats(data, size);
-        call.usage = usage;
-        Hooks::record(call);
-    }
-    if (Hooks::passingOn()) {
-        driver.bufferData(target, size, data, usage);
-    }
-}
-
-void GLAPIENTRY recordBufferSubData(GLenum target, GLintptr offset, GLsizeiptr size,
-                                    const void* data) {
-    if (Hooks::watching()) {
-        RecordedCall call(RecordedCall::BufferSubData);
-        call.target = target;
-        call.offset = offset;
-        call.size = size;
-        call.values = bufferFloats(data, size);
-        Hooks::record(call);
-    }
-    if (Hooks::passingOn()) {
-        driver.bufferSubData(target, offset, size, data);
-    }
-}
-
-// glGetAttribLocation and glGetUniformLocation: the location, from the driver or answered.
-GLint locate(RecordedCall::Kind kind, PFNGLGETUNIFORMLOCATIONPROC driverLocate, GLuint program,
-             const GLchar* name) {
-    const GLint location =
-        Hooks::passingOn() ? driverLocate(program, name) : GLint(Hooks::answer());
-    if (Hooks::watching()) {
-        RecordedCall call(kind);
-        call.names = {program};
-        call.name = name;
-        call.location = location;
-        Hooks::record(call);
-    }
-    return location;
-}
-
-GLint GLAPIENTRY recordGetAttribLocation(GLuint program, const GLchar* name) {
-    return locate(RecordedCall::GetAttribLocation, driver.getAttribLocation, program, name);
-}
-
-GLint GLAPIENTRY recordGetUniformLocation(GLuint program, const GLchar* name) {
-    return locate(RecordedCall::GetUniformLocation, driver.getUniformLocation, program, name);
-}
-
-void GLAPIENTRY recordEnableVertexAttribArray(GLuint index) {
-    if (Hooks::watching()) {
-        RecordedCall call(RecordedCall::EnableVertexAttribArray);
-        call.names = {index};
-        Hooks::record(call);
-    }
-    if (Hooks::passingOn()) {
-        driver.enableVertexAttribArray(index);
-    }
-}
-
-void GLAPIENTRY recordVertexAttribPointer(GLuint index, GLint size, GLenum type,
-                                          GLboolean normalized, GLsizei stride,
-                                          const void* pointer) {
-    if (Hooks::watching()) {
-        RecordedCall call(RecordedCall::VertexAttribPointer);
-        call.names = {index};
-        call.size = size;
-        call.type = type;
-        call.normalized = normalized;
-        call.stride = stride;
-        call.offset = GLintptr(reinterpret_cast<std::uintptr_t>(pointer));
-        Hooks::record(call);
-    }
-    if (Hooks::passingOn()) {
-        driver.vertexAttribPointer(index, size, type, normalized, stride, pointer);
-    }
-}
-
-// The calls that take one name and give nothing back: glUseProgram, glCompileShader,
-// glLinkProgram.
-void useName(RecordedCall::Kind kind, PFNGLUSEPROGRAMPROC driverCall, GLuint name) {
-    if (Hooks::watching()) {
-        RecordedCall call(kind);
-        call.names = {name};
-        Hooks::record(call);
-    }
-    if (Hooks::passingOn()) {
-        driverCall(name);
-    }
-}
-
-void GLAPIENTRY recordUseProgram(GLuint program) {
-    useName(RecordedCall::UseProgram, driver.useProgram, program);
-}
-
-void GLAPIENTRY recordCompileShader(GLuint shader) {
-    useName(RecordedCall::CompileShader, driver.compileShader, shader);
-}
-
-void GLAPIENTRY recordLinkProgram(GLuint program) {
-    useName(RecordedCall::LinkProgram, driver.linkProgram, program);
-}
-
-GLuint GLAPIENTRY recordCreateProgram() {
-    const GLuint program = Hooks::passingOn() ? driver.createProgram() : Hooks::answer();
-    if (Hooks::watching()) {
-        RecordedCall call(RecordedCall::CreateProgram);
-        call.names = {program};
-        Hooks::record(call);
-    }
-    return program;
-}
-
-GLuint GLAPIENTRY recordCreateShader(GLenum type) {
-    const GLuint shader = Hooks::passingOn() ? driver.createShader(type) : Hooks::answer();
-    if (Hooks::watching()) {
-        RecordedCall call(RecordedCall::CreateShader);
-        call.type = type;
-        call.names = {shader};
-        Hooks::record(call);
-    }
-    return shader;
-}
-
-void GLAPIENTRY recordShaderSource(GLuint shader, GLsizei count, const GLchar* const* string,
-                                   const GLint* length) {
-    if (Hooks::watching()) {
-        RecordedCall call(RecordedCall::ShaderSource);
-        call.names = {shader};
-        call.count = count;
-        for (GLsizei i = 0; i < count; ++i) {
-            if (length != nullptr && length[i] >= 0) {
-                call.source.append(string[i], size_t(length[i]));
-            } else {
-                call.source += string[i];
-            }
-        }
-        Hooks::record(call);
-    }
-    if (Hooks::passingOn()) {
-        driver.shaderSource(shader, count, string, length);
-    }
-}
-
-// glGetShaderiv and glGetProgramiv: the answer, from the driver or GL_TRUE.
-void query(RecordedCall::Kind kind, PFNGLGETSHADERIVPROC driverQuery, GLuint name, GLenum pname,
-           GLint* param) {
-    if (Hooks::passingOn()) {
-        driverQuery(name, pname, param);
-    } else {
-        *param = GL_TRUE;
-    }
-    if (Hooks::watching()) {
-        RecordedCall call(kind);
-        call.names = {name};
-        call.pname = pname;
-        call.param = *param;
-        Hooks::record(call);
-    }
-}
-
-void GLAPIENTRY recordGetShaderiv(GLuint shader, GLenum pname, GLint* param) {
-    query(RecordedCall::GetShaderiv, driver.getShaderiv, shader, pname, param);
-}
-
-void GLAPIENTRY recordGetProgramiv(GLuint program, GLenum pname, GLint* param) {
-    query(RecordedCall::GetProgramiv, driver.getProgramiv, program, pname, param);
-}
-
-void GLAPIENTRY recordAttachShader(GLuint program, GLuint shader) {
-    if (Hooks::watching()) {
-        RecordedCall call(RecordedCall::AttachShader);
-        call.names = {program, shader};
-        Hooks::record(call);
-    }
-    if (Hooks::passingOn()) {
-        driver.attachShader(program, shader);
-    }
-}
+namespace {
 
 // Saves GLEW's pointer in `saved` and puts the recorder's function in its place.
 template <typename Function>
@@ -365,173 +230,20 @@ void replace(Function& glewPointer, Function& saved, Function recording) {
 }
 
 void installRecordingFunctions() {
-    replace(__glewUniformMatrix4fv, driver.uniformMatrix4fv, recordUniformMatrix4fv);
-    replace(__glewUniform4fv, driver.uniform4fv, recordUniform4fv);
-    replace(__glewGenVertexArrays, driver.genVertexArrays, recordGenVertexArrays);
-    replace(__glewBindVertexArray, driver.bindVertexArray, recordBindVertexArray);
-    replace(__glewGenBuffers, driver.genBuffers, recordGenBuffers);
-    replace(__glewBindBuffer, driver.bindBuffer, recordBindBuffer);
-    replace(__glewBufferData, driver.bufferData, recordBufferData);
-    replace(__glewBufferSubData, driver.bufferSubData, recordBufferSubData);
-    replace(__glewGetAttribLocation, driver.getAttribLocation, recordGetAttribLocation);
-    replace(__glewEnableVertexAttribArray, driver.enableVertexAttribArray,
-            recordEnableVertexAttribArray);
-    replace(__glewVertexAttribPointer, driver.vertexAttribPointer, recordVertexAttribPointer);
-    replace(__glewGetUniformLocation, driver.getUniformLocation, recordGetUniformLocation);
-    replace(__glewUseProgram, driver.useProgram, recordUseProgram);
-    replace(__glewCreateProgram, driver.createProgram, recordCreateProgram);
-    replace(__glewCreateShader, driver.createShader, recordCreateShader);
-    replace(__glewShaderSource, driver.shaderSource, recordShaderSource);
-    replace(__glewCompileShader, driver.compileShader, recordCompileShader);
-    replace(__glewGetShaderiv, driver.getShaderiv, recordGetShaderiv);
-    replace(__glewAttachShader, driver.attachShader, recordAttachShader);
-    replace(__glewLinkProgram, driver.linkProgram, recordLinkProgram);
-    replace(__glewGetProgramiv, driver.getProgramiv, recordGetProgramiv);
+#define GL_EACH_CALL(link, Kind, function) \
+    IF_##link(replace(__glew##Kind, driver.Kind, record##Kind);)
+#include "GlRecorderCalls.def"
 }
 
 void restoreGlewPointers() {
-    __glewUniformMatrix4fv = driver.uniformMatrix4fv;
-    __glewUniform4fv = driver.uniform4fv;
-    __glewGenVertexArrays = driver.genVertexArrays;
-    __glewBindVertexArray = driver.bindVertexArray;
-    __glewGenBuffers = driver.genBuffers;
-    __glewBindBuffer = driver.bindBuffer;
-    __glewBufferData = driver.bufferData;
-    __glewBufferSubData = driver.bufferSubData;
-    __glewGetAttribLocation = driver.getAttribLocation;
-    __glewEnableVertexAttribArray = driver.enableVertexAttribArray;
-    __glewVertexAttribPointer = driver.vertexAttribPointer;
-    __glewGetUniformLocation = driver.getUniformLocation;
-    __glewUseProgram = driver.useProgram;
-    __glewCreateProgram = driver.createProgram;
-    __glewCreateShader = driver.createShader;
-    __glewShaderSource = driver.shaderSource;
-    __glewCompileShader = driver.compileShader;
-    __glewGetShaderiv = driver.getShaderiv;
-    __glewAttachShader = driver.attachShader;
-    __glewLinkProgram = driver.linkProgram;
-    __glewGetProgramiv = driver.getProgramiv;
-}
-
-// A call with no arguments and no answer (the GLUT calls).
-void recordPlain(RecordedCall::Kind kind) {
-    if (Hooks::watching()) {
-        RecordedCall call(kind);
-        Hooks::record(call);
-    }
+#define GL_EACH_CALL(link, Kind, function) IF_##link(__glew##Kind = driver.Kind;)
+#include "GlRecorderCalls.def"
 }
 
 }  // namespace
 
-// ---------------------------------------------------------------------------
-// The functions exported by name, wrapped at link time (--wrap, see GlRecorder.h).
-// ---------------------------------------------------------------------------
-extern "C" {
-void __real_glClear(GLbitfield mask);
-void __real_glClearColor(GLfloat red, GLfloat green, GLfloat blue, GLfloat alpha);
-void __real_glEnable(GLenum cap);
-void __real_glLineWidth(GLfloat width);
-void __real_glViewport(GLint x, GLint y, GLsizei width, GLsizei height);
-void __real_glDrawArrays(GLenum mode, GLint first, GLsizei count);
-void __real_glutSwapBuffers();
-void __real_glutMainLoop();
-void __real_glutPostRedisplay();
-GLenum __real_glewInit();
-
-void __wrap_glClear(GLbitfield mask) {
-    if (Hooks::watching()) {
-        RecordedCall call(RecordedCall::Clear);
-        call.mask = mask;
-        Hooks::record(call);
-    }
-    if (Hooks::passingOn()) {
-        __real_glClear(mask);
-    }
-}
-
-void __wrap_glClearColor(GLfloat red, GLfloat green, GLfloat blue, GLfloat alpha) {
-    if (Hooks::watching()) {
-        RecordedCall call(RecordedCall::ClearColor);
-        call.values = {red, green, blue, alpha};
-        Hooks::record(call);
-    }
-    if (Hooks::passingOn()) {
-        __real_glClearColor(red, green, blue, alpha);
-    }
-}
-
-void __wrap_glEnable(GLenum cap) {
-    if (Hooks::watching()) {
-        RecordedCall call(RecordedCall::Enable);
-        call.cap = cap;
-        Hooks::record(call);
-    }
-    if (Hooks::passingOn()) {
-        __real_glEnable(cap);
-    }
-}
-
-void __wrap_glLineWidth(GLfloat width) {
-    if (Hooks::watching()) {
-        RecordedCall call(RecordedCall::LineWidth);
-        call.values = {width};
-        Hooks::record(call);
-    }
-    if (Hooks::passingOn()) {
-        __real_glLineWidth(width);
-    }
-}
-
-void __wrap_glViewport(GLint x, GLint y, GLsizei width, GLsizei height) {
-    if (Hooks::watching()) {
-        RecordedCall call(RecordedCall::Viewport);
-        call.x = x;
-        call.y = y;
-        call.width = width;
-        call.height = height;
-        Hooks::record(call);
-    }
-    if (Hooks::passingOn()) {
-        __real_glViewport(x, y, width, height);
-    }
-}
-
-void __wrap_glDrawArrays(GLenum mode, GLint first, GLsizei count) {
-    if (Hooks::watching()) {
-        RecordedCall call(RecordedCall::DrawArrays);
-        call.mode = mode;
-        call.first = first;
-        call.count = count;
-        Hooks::record(call);
-    }
-    if (Hooks::passingOn()) {
-        __real_glDrawArrays(mode, first, count);
-    }
-}
-
-void __wrap_glutSwapBuffers() {
-    recordPlain(RecordedCall::SwapBuffers);
-    if (Hooks::passingOn()) {
-        __real_glutSwapBuffers();
-    }
-}
-
-void __wrap_glutMainLoop() {
-    recordPlain(RecordedCall::MainLoop);
-    if (Hooks::passingOn()) {
-        __real_glutMainLoop();
-    }
-}
-
-void __wrap_glutPostRedisplay() {
-    recordPlain(RecordedCall::PostRedisplay);
-    if (Hooks::passingOn()) {
-        __real_glutPostRedisplay();
-    }
-}
-
 // glewInit fills GLEW's pointers with the driver's: a recorder alive puts its own back.
-GLenum __wrap_glewInit() {
+extern "C" GLenum __wrap_glewInit() {
     GLenum result = GLEW_OK;
     if (Hooks::passingOn()) {
         result = __real_glewInit();
@@ -539,15 +251,15 @@ GLenum __wrap_glewInit() {
             installRecordingFunctions();
         }
     }
-    recordPlain(RecordedCall::GlewInit);
+    if (Hooks::watching()) {
+        Hooks::record(RecordedCall(RecordedCall::GlewInit, {}));
+    }
     return result;
-}
 }
 
 // ---------------------------------------------------------------------------
 // Texts
 // ---------------------------------------------------------------------------
-
 std::string glEnumText(GLenum value) {
     switch (value) {
         case GL_POINTS:
@@ -604,100 +316,87 @@ std::string glClearMaskText(GLbitfield mask) {
 }
 
 std::string uniform4fvText(GLint location, const GLfloat* value) {
-    return "glUniform4fv(" + std::to_string(location) + ", 1, " +
-           floatsText({value[0], value[1], value[2], value[3]}) + ")";
+    return describedUniform4fv(location, 1, value).text();
 }
 
-std::string bindVertexArrayText(GLuint name) {
-    return "glBindVertexArray(" + std::to_string(name) + ")";
-}
+std::string bindVertexArrayText(GLuint name) { return describedBindVertexArray(name).text(); }
 
 std::string drawArraysText(GLenum mode, GLint first, GLsizei count) {
-    return "glDrawArrays(" + glEnumText(mode) + ", " + std::to_string(first) + ", " +
-           std::to_string(count) + ")";
+    return describedDrawArrays(mode, first, count).text();
 }
 
-std::string RecordedCall::text() const {
-    const auto nameAt = [this](size_t i) { return std::to_string(names.at(i)); };
-    const auto data = [this] { return values.empty() ? std::string("NULL") : floatsText(values); };
-    switch (kind) {
-        case Clear:
-            return "glClear(" + glClearMaskText(mask) + ")";
-        case ClearColor:
-            return "glClearColor(" + floatText(values.at(0)) + ", " + floatText(values.at(1)) +
-                   ", " + floatText(values.at(2)) + ", " + floatText(values.at(3)) + ")";
-        case Enable:
-            return "glEnable(" + glEnumText(cap) + ")";
-        case LineWidth:
-            return "glLineWidth(" + floatText(values.at(0)) + ")";
-        case Viewport:
-            return "glViewport(" + std::to_string(x) + ", " + std::to_string(y) + ", " +
-                   std::to_string(width) + ", " + std::to_string(height) + ")";
-        case DrawArrays:
-            return drawArraysText(mode, first, count);
-        case SwapBuffers:
-            return "glutSwapBuffers()";
-        case MainLoop:
-            return "glutMainLoop()";
-        case PostRedisplay:
-            return "glutPostRedisplay()";
-        case GlewInit:
-            return "glewInit()";
-        case UniformMatrix4fv:
-            return "glUniformMatrix4fv(" + std::to_string(location) + ", " + std::to_string(count) +
-                   ", " + (transpose ? "GL_TRUE" : "GL_FALSE") + ", " + floatsText(values) + ")";
-        case Uniform4fv:
-            return "glUniform4fv(" + std::to_string(location) + ", " + std::to_string(count) +
-                   ", " + floatsText(values) + ")";
-        case GenVertexArrays:
-            return "glGenVertexArrays(" + std::to_string(names.size()) + ") -> " + namesText(names);
-        case BindVertexArray:
-            return bindVertexArrayText(names.at(0));
-        case GenBuffers:
-            return "glGenBuffers(" + std::to_string(names.size()) + ") -> " + namesText(names);
-        case BindBuffer:
-            return "glBindBuffer(" + glEnumText(target) + ", " + nameAt(0) + ")";
-        case BufferData:
-            return "glBufferData(" + glEnumText(target) + ", " + std::to_string(size) + ", " +
-                   data() + ", " + glEnumText(usage) + ")";
-        case BufferSubData:
-            return "glBufferSubData(" + glEnumText(target) + ", " + std::to_string(offset) + ", " +
-                   std::to_string(size) + ", " + data() + ")";
-        case GetAttribLocation:
-            return "glGetAttribLocation(" + nameAt(0) + ", \"" + name + "\") -> " +
-                   std::to_string(location);
-        case EnableVertexAttribArray:
-            return "glEnableVertexAttribArray(" + nameAt(0) + ")";
-        case VertexAttribPointer:
-            return "glVertexAttribPointer(" + nameAt(0) + ", " + std::to_string(size) + ", " +
-                   glEnumText(type) + ", " + (normalized ? "GL_TRUE" : "GL_FALSE") + ", " +
-                   std::to_string(stride) + ", " + std::to_string(offset) + ")";
-        case GetUniformLocation:
-            return "glGetUniformLocation(" + nameAt(0) + ", \"" + name + "\") -> " +
-                   std::to_string(location);
-        case UseProgram:
-            return "glUseProgram(" + nameAt(0) + ")";
-        case CreateProgram:
-            return "glCreateProgram() -> " + nameAt(0);
-        case CreateShader:
-            return "glCreateShader(" + glEnumText(type) + ") -> " + nameAt(0);
-        case ShaderSource:
-            return "glShaderSource(" + nameAt(0) + ", " + std::to_string(count) + ", \"" + source +
-                   "\")";
-        case CompileShader:
-            return "glCompileShader(" + nameAt(0) + ")";
-        case GetShaderiv:
-            return "glGetShaderiv(" + nameAt(0) + ", " + glEnumText(pname) + ") -> " +
-                   std::to_string(param);
-        case AttachShader:
-            return "glAttachShader(" + nameAt(0) + ", " + nameAt(1) + ")";
-        case LinkProgram:
-            return "glLinkProgram(" + nameAt(0) + ")";
-        case GetProgramiv:
-            return "glGetProgramiv(" + nameAt(0) + ", " + glEnumText(pname) + ") -> " +
-                   std::to_string(param);
+std::string RecordedValue::written() const {
+    switch (form) {
+        case Number:
+        case Name:
+        case Location:
+        case Offset:
+        case GivenName:
+        case GivenLocation:
+        case GivenValue:
+            return std::to_string(number);
+        case Enum:
+            return glEnumText(GLenum(number));
+        case ClearMask:
+            return glClearMaskText(GLbitfield(number));
+        case Boolean:
+            return number ? "GL_TRUE" : "GL_FALSE";
+        case Float:
+            return floatText(floats.at(0));
+        case Floats:
+            return floatsText(floats);
+        case Data:
+            return floats.empty() ? "NULL" : floatsText(floats);
+        case String:
+            return "\"" + text + "\"";
+        case Sources:
+            return std::to_string(number) + ", \"" + text + "\"";
+        case GivenNames:
+            return namesText(names);
     }
     return "?";
+}
+
+const char* RecordedCall::function() const {
+    static const char* const functions[] = {
+#define GL_EACH_CALL(link, Kind, function) function,
+#include "GlRecorderCalls.def"
+    };
+    return functions[kind];
+}
+
+const RecordedValue& RecordedCall::argument(const std::string& parameter) const {
+    for (const RecordedValue& value : arguments) {
+        if (value.parameter == parameter) {
+            return value;
+        }
+    }
+    throw std::out_of_range(std::string(function()) + " has no parameter " + parameter);
+}
+
+std::vector<GLuint> RecordedCall::names() const {
+    std::vector<GLuint> names;
+    for (const RecordedValue& value : arguments) {
+        if (value.form == RecordedValue::Name || value.form == RecordedValue::GivenName) {
+            names.push_back(GLuint(value.number));
+        } else if (value.form == RecordedValue::GivenNames) {
+            names.insert(names.end(), value.names.begin(), value.names.end());
+        }
+    }
+    return names;
+}
+
+// The values but the one given back, then that one after an arrow.
+std::string RecordedCall::text() const {
+    std::string passed, given;
+    for (const RecordedValue& value : arguments) {
+        if (value.given()) {
+            given = " -> " + value.written();
+        } else {
+            passed += (passed.empty() ? "" : ", ") + value.written();
+        }
+    }
+    return function() + ("(" + passed + ")") + given;
 }
 
 // ---------------------------------------------------------------------------

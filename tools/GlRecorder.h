@@ -1,22 +1,22 @@
 // GlRecorder: the one way to watch the calls a program makes to OpenGL, GLEW and GLUT.
 //
-// While a GlRecorder exists, every call on the list below is recorded as a RecordedCall,
+// While a GlRecorder exists, every call on the list in GlRecorderCalls.def (one row a
+// call: how it is caught, its parameters, what is recorded of it) is recorded as a RecordedCall,
 // handed to onCall and kept in calls(), then passed on to the library it was meant for.
 // Tests read the calls of the scene library, the exercise kit's probe acts at each buffer
 // swap, and the benchmarks switch GL off or write the calls out as C++.
 //
 // What it catches, and how. A program reaches these functions in two ways, so the recorder
 // listens in two places, both set up by tarnik_record_gl(target) in tools/CMakeLists.txt:
-//   - functions that libGL, libglut and libGLEW export by name: glClear, glClearColor,
-//     glEnable, glLineWidth, glViewport, glDrawArrays, glutSwapBuffers, glutMainLoop,
-//     glutPostRedisplay and glewInit. The target is linked with GNU ld's --wrap=NAME for
-//     each, so that every call of NAME in the target's own code and in the static
-//     libraries it links comes to __wrap_NAME (GlRecorder.cpp), which records it and
-//     calls the library's own function, __real_NAME;
+//   - functions that libGL, libglut and libGLEW export by name (the list's LINKED rows:
+//     glClear, glDrawArrays, glutSwapBuffers, glewInit, ...). The target is linked with
+//     GNU ld's --wrap=NAME for each, so that every call of NAME in the target's own code and in the
+//     static libraries it links comes to __wrap_NAME (GlRecorder.cpp), which records it and calls
+//     the library's own function, __real_NAME;
 //   - functions that GLEW loads at run time (everything above OpenGL 1.1): the program
 //     calls them through GLEW's function pointers (glUniform4fv is a macro for
 //     __glewUniform4fv). The recorder puts its own functions into the pointers of the
-//     kinds below from UniformMatrix4fv on, and gives GLEW's back when it goes. glewInit
+//     list's LOADED rows, and gives GLEW's back when it goes. glewInit
 //     fills the pointers anew, so the wrapped glewInit puts the recorder's functions in
 //     again: a recorder made before glewInit (a global, say) works.
 // Nothing else is caught: a call of any other GL function goes straight to the driver.
@@ -28,7 +28,7 @@
 //
 // When a call is reported. onCall sees each call before it is passed on, with one
 // exception: a call that gives something back (a name, a location, a status) is reported
-// once it has its answer, in the fields named below. So glutMainLoop is reported before
+// once it has its answer, which is its last value. So glutMainLoop is reported before
 // the loop starts and glutSwapBuffers before the buffers are swapped.
 //
 // Without GL. With passOn false no call reaches GL, GLEW or GLUT (a program without a
@@ -49,79 +49,69 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
-struct RecordedCall {
-    enum Kind {
-        // Exported by name and wrapped at link time.
-        Clear,
-        ClearColor,
-        Enable,
-        LineWidth,
-        Viewport,
-        DrawArrays,
-        SwapBuffers,
-        MainLoop,
-        PostRedisplay,
-        GlewInit,
-        // Loaded by GLEW and caught through its pointers.
-        UniformMatrix4fv,
-        Uniform4fv,
-        GenVertexArrays,
-        BindVertexArray,
-        GenBuffers,
-        BindBuffer,
-        BufferData,
-        BufferSubData,
-        GetAttribLocation,
-        EnableVertexAttribArray,
-        VertexAttribPointer,
-        GetUniformLocation,
-        UseProgram,
-        CreateProgram,
-        CreateShader,
-        ShaderSource,
-        CompileShader,
-        GetShaderiv,
-        AttachShader,
-        LinkProgram,
-        GetProgramiv,
+// One value of a recorded call: an argument as passed, or what the call gave back.
+struct RecordedValue {
+    // What the value is, which says how text() writes it.
+    enum Form {
+        Number,     // a count, size, offset or coordinate: "36"
+        Enum,       // a GLenum by its name: "GL_TRIANGLES" (glEnumText)
+        ClearMask,  // glClear's bits: "GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT"
+        Boolean,    // "GL_TRUE" or "GL_FALSE"
+        Float,      // one float, in floats: "0.5"
+        Name,       // a vertex array, buffer, program or shader, or an attribute's index
+        Location,   // a uniform's location
+        Floats,     // a uniform's values, count * 4 or count * 16: "{1, 0, 0, 1}"
+        Data,       // a buffer's data as floats: "{...}", or "NULL" for none
+        Offset,     // glVertexAttribPointer's pointer, an offset into the buffer: "12"
+        String,     // an attribute's or uniform's name, in text: "\"vPosition\""
+        Sources,    // glShaderSource's strings: their count, and in text all of them
+                    // joined: "1, \"void main() {}\""
+        // What the call gave back, written after an arrow: "-> 3".
+        GivenNames,     // the names glGen* handed out, in names: "{1, 2}"
+        GivenName,      // the name glCreate* returned
+        GivenLocation,  // the location glGet*Location returned
+        GivenValue,     // what glGet*iv wrote: "1"
     };
-    explicit RecordedCall(Kind k) : kind(k) {}
+    Form form;
+    const char* parameter;        // the C function's parameter; "result" for what it returns
+    GLint64 number = 0;           // the forms that are one number
+    std::vector<GLfloat> floats;  // Float, Floats, Data
+    std::vector<GLuint> names;    // GivenNames
+    std::string text;             // String, Sources; GivenNames, GivenName, GivenLocation:
+                                  // what the replay names the variable that keeps them
+
+    bool given() const { return form >= GivenNames; }
+    // The value as text() writes it, e.g. "GL_TRIANGLES", "{1, 0, 0, 1}".
+    std::string written() const;
+};
+
+struct RecordedCall {
+    // The calls on the list in GlRecorderCalls.def, in its order: first those exported by
+    // name and wrapped at link time, then those GLEW loads.
+    enum Kind {
+#define GL_EACH_CALL(link, Kind, function) Kind,
+#include "GlRecorderCalls.def"
+    };
+    RecordedCall(Kind k, std::vector<RecordedValue> values)
+        : kind(k), arguments(std::move(values)) {}
 
     Kind kind;
-    // The arguments, named as OpenGL's reference names the parameters; each kind fills
-    // those it has. Answers given back are marked so.
-    std::vector<GLuint> names;        // every object name in the call, in argument order: the
-                                      // vertex array, buffer, program or shader, or the
-                                      // attribute index; glGenVertexArrays, glGenBuffers,
-                                      // glCreateProgram, glCreateShader: the new names (answer)
-    GLint location = -1;              // uniform calls; glGet...Location: the location (answer)
-    std::vector<GLfloat> values;      // glUniform*: count * 4 or count * 16 floats;
-                                      // glClearColor: r, g, b, a; glLineWidth: the width;
-                                      // glBuffer(Sub)Data: the data as floats (none for null)
-    std::string name;                 // glGet...Location: the attribute's or uniform's name
-    std::string source;               // glShaderSource: the strings, joined
-    GLsizei count = 0;                // glUniform*, glShaderSource, glDrawArrays
-    GLboolean transpose = GL_FALSE;   // glUniformMatrix4fv
-    GLenum mode = 0;                  // glDrawArrays
-    GLint first = 0;                  // glDrawArrays
-    GLbitfield mask = 0;              // glClear
-    GLenum cap = 0;                   // glEnable
-    GLenum target = 0;                // glBindBuffer, glBufferData, glBufferSubData
-    GLenum usage = 0;                 // glBufferData
-    GLsizeiptr size = 0;              // glBufferData, glBufferSubData: bytes;
-                                      // glVertexAttribPointer: components per vertex
-    GLintptr offset = 0;              // glBufferSubData; glVertexAttribPointer's pointer
-    GLenum type = 0;                  // glCreateShader; glVertexAttribPointer
-    GLboolean normalized = GL_FALSE;  // glVertexAttribPointer
-    GLsizei stride = 0;               // glVertexAttribPointer
-    GLenum pname = 0;                 // glGetShaderiv, glGetProgramiv
-    GLint param = 0;                  // glGetShaderiv, glGetProgramiv (answer)
-    GLint x = 0, y = 0;               // glViewport
-    GLsizei width = 0, height = 0;    // glViewport
+    // The values, in the order of the C function's parameters; what the call gave back
+    // (a name, a location, a status) last.
+    std::vector<RecordedValue> arguments;
 
-    // The call as C, e.g. "glDrawArrays(GL_TRIANGLES, 0, 36)"; names given back follow
+    const char* function() const;  // "glDrawArrays"
+    // The value that came from `parameter` ("count", "value"; "result" for what the call
+    // returned); throws std::out_of_range if the call has none.
+    const RecordedValue& argument(const std::string& parameter) const;
+    // Every object name in the call, in argument order, those it gave back included: the
+    // vertex array, buffer, program or shader, or the attribute index.
+    std::vector<GLuint> names() const;
+
+    // The call as C, e.g. "glDrawArrays(GL_TRIANGLES, 0, 36)"; what it gave back follows
     // an arrow: "glGenVertexArrays(2) -> {1, 2}".
     std::string text() const;
 };

@@ -67,9 +67,9 @@ TEST_F(ShapesOnDisplay, CreateVAOGeneratesEightNamesAndHandsThemOutInOrder) {
     for (const RecordedCall& call : createCalls()) {
         if (call.kind == RecordedCall::GenVertexArrays) {
             generateCalls++;
-            generated = call.names;
-        } else if (call.kind == RecordedCall::BindVertexArray && call.names[0] != 0) {
-            set.push_back(call.names[0]);
+            generated = call.names();
+        } else if (call.kind == RecordedCall::BindVertexArray && call.names()[0] != 0) {
+            set.push_back(call.names()[0]);
         }
     }
     EXPECT_EQ(generateCalls, 1);
@@ -155,18 +155,20 @@ std::vector<Draw> drawCar(Car& car, mat4& mv, int* uploads = nullptr) {
     for (const RecordedCall& call : recorder.calls()) {
         switch (call.kind) {
             case RecordedCall::BindVertexArray:
-                state.vao = call.names[0];
+                state.vao = call.names()[0];
                 break;
-            case RecordedCall::Uniform4fv:
-                EXPECT_EQ(call.location, GLint(model_color));
-                state.color = vec4(call.values[0], call.values[1], call.values[2], call.values[3]);
+            case RecordedCall::Uniform4fv: {
+                EXPECT_EQ(call.argument("location").number, GLint(model_color));
+                const std::vector<GLfloat>& value = call.argument("value").floats;
+                state.color = vec4(value[0], value[1], value[2], value[3]);
                 break;
+            }
             case RecordedCall::UniformMatrix4fv:
-                EXPECT_EQ(call.location, GLint(model_view));
-                EXPECT_EQ(call.count, 1);
-                EXPECT_EQ(call.transpose, GL_TRUE);
-                for (int i = 0; i < 16; ++i) {
-                    state.modelView[i / 4][i % 4] = call.values[i];  // row-major, as uploaded
+                EXPECT_EQ(call.argument("location").number, GLint(model_view));
+                EXPECT_EQ(call.argument("count").number, 1);
+                EXPECT_EQ(call.argument("transpose").number, GL_TRUE);
+                for (size_t i = 0; i < 16; ++i) {  // row-major, as uploaded
+                    state.modelView[i / 4][i % 4] = call.argument("value").floats[i];
                 }
                 matrices++;
                 break;
