@@ -20,6 +20,7 @@
 #include <iostream>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <pthread.h>
 #include <stdexcept>
 #include <string>
@@ -471,18 +472,18 @@ void endEverythingOnSignals() {
 // the write fails instead, and xdrive says so; exec sets the handler back for its children.
 void onFileTooLarge(int) {}
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    occupyStandardDescriptors();
-    endEverythingOnSignals();
-    std::signal(SIGXFSZ, onFileTooLarge);
-    Process::adoptOrphans();
-    const std::vector<std::string> args(argv + 1, argv + argc);
+// What the command line asks for.
+struct CommandLine {
     TarnikOptions options;
     bool useDisplay = false;
     bool showOutput = false;
-    size_t i = 0;
+    std::vector<std::string> command;  // the program and its arguments
+    std::vector<Action> actions;
+};
+
+// Reads the options, up to the first "--" (left at `i`), into `line`. Returns the exit
+// status when xdrive is to end at once: --help, --probe-display or a mistake.
+std::optional<int> readOptions(const std::vector<std::string>& args, size_t& i, CommandLine& line) {
     for (; i < args.size() && args[i] != "--"; ++i) {
         const std::string& a = args[i];
         const bool hasValue = i + 1 < args.size();
@@ -495,18 +496,18 @@ int main(int argc, char** argv) {
                 XCloseDisplay(display);
             return display ? 0 : 1;
         } else if (a == "--use-display") {
-            useDisplay = true;
+            line.useDisplay = true;
         } else if (a == "--show-output") {
-            showOutput = true;
+            line.showOutput = true;
         } else if (a == "--quiet") {
             quiet = true;
         } else if (a == "--cwd" && hasValue) {
-            options.workingDir = args[++i];
+            line.options.workingDir = args[++i];
         } else if (a == "--title" && hasValue) {
-            options.title = args[++i];
+            line.options.title = args[++i];
         } else if (a == "--timeout" && hasValue) {
             try {
-                options.timeout = parseTimeout(args[++i]);
+                line.options.timeout = parseTimeout(args[++i]);
             } catch (const UsageError& e) {
                 complain(e.what());
                 return 2;
@@ -519,49 +520,74 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
-    std::vector<std::string> command;
+    return std::nullopt;
+}
+
+// Reads the whole command line into `line` and checks every action. Returns the exit
+// status when xdrive is to end at once, as readOptions.
+std::optional<int> readCommandLine(const std::vector<std::string>& args, CommandLine& line) {
+    size_t i = 0;
+    if (const std::optional<int> status = readOptions(args, i, line))
+        return status;
     for (++i; i < args.size() && args[i] != "--"; ++i)
-        command.push_back(args[i]);
-    if (command.empty()) {
+        line.command.push_back(args[i]);
+    if (line.command.empty()) {
         complain("no program given (see --help)");
         return 2;
     }
-    std::vector<Action> actions;
     try {
-        actions = parseActions({args.begin() + std::min(i + 1, args.size()), args.end()});
-        if (!useDisplay)
-            checkFitsTheScreen(actions);
+        line.actions = parseActions({args.begin() + std::min(i + 1, args.size()), args.end()});
+        if (!line.useDisplay)
+            checkFitsTheScreen(line.actions);
     } catch (const UsageError& e) {
         complain(e.what());
         return 2;
     }
-    if (options.workingDir.empty())
-        options.workingDir = ".";
-    options.args.assign(command.begin() + 1, command.end());
+    if (line.options.workingDir.empty())
+        line.options.workingDir = ".";
+    line.options.args.assign(line.command.begin() + 1, line.command.end());
+    return std::nullopt;
+}
 
-    Watchdog watchdog(options.timeout);
-    int status = 1;
+// Starts the X server (unless --use-display) and the program, runs the actions and shows
+// the program's output as asked; returns xdrive's exit status.
+int startAndDrive(const CommandLine& line, Watchdog& watchdog) {
     try {
         // Start-up waits for a window, the first frame and the frames settling.
         watchdog.step("start-up", 3);
         std::unique_ptr<VirtualDisplay> display;
-        if (!useDisplay) {
+        if (!line.useDisplay) {
             display = std::make_unique<VirtualDisplay>();
             serverPid = display->pid();
         }
         // A bare name is looked up in the working directory, not in the build folder.
-        const std::string program =
-            command[0].find('/') == std::string::npos ? "./" + command[0] : command[0];
-        TarnikApp app(program, options);
-        status = drive(app, actions, watchdog);
-        if (showOutput)
+        const std::string& name = line.command[0];
+        const std::string program = name.find('/') == std::string::npos ? "./" + name : name;
+        TarnikApp app(program, line.options);
+        const int status = drive(app, line.actions, watchdog);
+        if (line.showOutput)
             say(app.stdoutText());
-        if (showOutput || status != 0)
+        if (line.showOutput || status != 0)
             std::cerr << app.stderrText() << std::flush;
+        return status;
     } catch (const std::exception& e) {
         complain(e.what());
-        status = 1;
+        return 1;
     }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    occupyStandardDescriptors();
+    endEverythingOnSignals();
+    std::signal(SIGXFSZ, onFileTooLarge);
+    Process::adoptOrphans();
+    CommandLine line;
+    if (const std::optional<int> status = readCommandLine({argv + 1, argv + argc}, line))
+        return *status;
+    Watchdog watchdog(line.options.timeout);
+    const int status = startAndDrive(line, watchdog);
     // The program and the X server have ended; what the program started may still run.
     watchdog.step("ending what the program left running", 1);
     for (const std::string& process : Process::endOrphans())
