@@ -191,7 +191,7 @@ std::string json(const std::string& name, bool built, const std::string& stopped
     for (size_t i = 0; i < functions.size(); ++i) {
         const FunctionResult& f = functions[i];
         out << "    {\"name\": " << jsonString(functionName(f.function))
-            << ", \"status\": " << jsonString(f.status) << ", \"points\": " << f.points
+            << ", \"status\": " << jsonString(statusWords(f.status)) << ", \"points\": " << f.points
             << ", \"max_points\": " << f.maxPoints << "}" << (i + 1 < functions.size() ? "," : "")
             << "\n";
     }
@@ -234,8 +234,8 @@ std::string junit(const std::string& name, const std::vector<CaseResult>& cases,
             }
         out << "  <testsuite name=\"" << functionName(f.function) << "\" tests=\"" << count
             << "\" failures=\"" << failures << "\" skipped=\"" << skipped
-            << "\">\n    <properties>\n      <property name=\"status\" value=\"" << f.status
-            << "\"/>\n      <property name=\"points\" value=\"" << f.points
+            << "\">\n    <properties>\n      <property name=\"status\" value=\""
+            << statusWords(f.status) << "\"/>\n      <property name=\"points\" value=\"" << f.points
             << "\"/>\n      <property name=\"max_points\" value=\"" << f.maxPoints
             << "\"/>\n    </properties>\n";
         for (const CaseResult& c : cases) {
@@ -286,14 +286,14 @@ std::string autograderResults(bool built, const std::string& stopped,
             output = "the program does not build";
         else if (!stopped.empty())
             output = "not checked: the submission stopped the checker: " + stopped;
-        else if (f.status == "not started")
+        else if (f.status == FunctionStatus::NotStarted)
             output = "not started: " + NotStartedWords;
-        else if (f.status == "not checked")
+        else if (f.status == FunctionStatus::NotChecked)
             output = "not checked: the program stopped at start-up, before any of its cases ran";
         else
-            output = f.status + ": " + std::to_string(f.points) + " of " +
+            output = std::string(statusWords(f.status)) + ": " + std::to_string(f.points) + " of " +
                      std::to_string(f.maxPoints) + " cases pass" + undecidedWords(cases, f);
-        if (built && (f.status == "wrong" || f.status == "done"))
+        if (built && judged(f.status))
             for (const CaseResult& c : cases)
                 if (c.cameraCase->function == f.function && !c.pass)
                     output += "\n\n" + c.cameraCase->name + "\n  expected " + c.expected +
@@ -358,7 +358,7 @@ void report(const Options& o, const std::string& name, bool built,
     // A program that does not build has no function that could be judged.
     if (!built)
         for (FunctionResult& f : functions)
-            f.status = "does not build";
+            f.status = FunctionStatus::DoesNotBuild;
     const Totals t = totalsOf(cases, functions);
     if (built && o.stopped.empty()) {
         std::cout << "\n"
@@ -366,18 +366,17 @@ void report(const Options& o, const std::string& name, bool built,
                   << std::string(11, '-') << " " << std::string(12, '-') << " "
                   << std::string(7, '-') << "\n";
         for (const FunctionResult& f : functions)
-            std::cout << pad(functionName(f.function), 12) << pad(f.status, 13)
+            std::cout << pad(functionName(f.function), 12) << pad(statusWords(f.status), 13)
                       << std::to_string(f.points) + "/" + std::to_string(f.maxPoints) << "\n";
         // A function not started, or not checked at all, is one line, not a list of cases.
-        std::map<CameraFunction, std::string> statusOf;
+        std::map<CameraFunction, FunctionStatus> statusOf;
         std::string notStarted, notChecked;
         for (const FunctionResult& f : functions) {
             statusOf[f.function] = f.status;
-            std::string& list = f.status == "not started"   ? notStarted
-                                : f.status == "not checked" ? notChecked
-                                                            : statusOf[f.function];
-            if (&list != &statusOf[f.function])
-                list += (list.empty() ? "" : ", ") + functionName(f.function);
+            if (f.status == FunctionStatus::NotStarted)
+                notStarted += (notStarted.empty() ? "" : ", ") + functionName(f.function);
+            if (f.status == FunctionStatus::NotChecked)
+                notChecked += (notChecked.empty() ? "" : ", ") + functionName(f.function);
         }
         if (!notStarted.empty())
             std::cout << "\n"
@@ -391,8 +390,7 @@ void report(const Options& o, const std::string& name, bool built,
         int judged = 0, passed = 0;
         const auto list = [&](bool undecided, const char* header) {
             for (const CaseResult& c : cases) {
-                const std::string& status = statusOf[c.cameraCase->function];
-                if (status == "not started" || status == "not checked" || c.pass ||
+                if (!::judged(statusOf[c.cameraCase->function]) || c.pass ||
                     c.undecided != undecided)
                     continue;
                 std::cout << header << "\n"
@@ -403,8 +401,7 @@ void report(const Options& o, const std::string& name, bool built,
             }
         };
         for (const CaseResult& c : cases) {
-            const std::string& status = statusOf[c.cameraCase->function];
-            if (status != "not started" && status != "not checked") {
+            if (::judged(statusOf[c.cameraCase->function])) {
                 ++judged;
                 passed += c.pass ? 1 : 0;
             }
