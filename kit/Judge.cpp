@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 
 namespace {
 
@@ -337,15 +338,26 @@ std::vector<FunctionResult> functionResults(const std::vector<CaseResult>& cases
                 notRun = notRun && c.notRun;
             }
         if (notRun)
-            r.status = "not checked";
+            r.status = FunctionStatus::NotChecked;
         else if (failures == 0 && earned > 0)
-            r.status = "done";
+            r.status = FunctionStatus::Done;
         else if (earned == 0 && (failures == 0 || passes > 0 || starter))
-            r.status = "not started";  // nothing it does earns anything yet
+            r.status = FunctionStatus::NotStarted;  // nothing it does earns anything yet
         else
-            r.status = "wrong";
-        r.points = r.status == "done" || r.status == "wrong" ? passes : 0;
+            r.status = FunctionStatus::Wrong;
+        r.points = judged(r.status) ? passes : 0;
         results.push_back(r);
     }
     return results;
+}
+
+const char* statusWords(FunctionStatus status) {
+    static const std::map<FunctionStatus, const char*> words = {
+        {FunctionStatus::Done, "done"},
+        {FunctionStatus::Wrong, "wrong"},
+        {FunctionStatus::NotStarted, "not started"},
+        {FunctionStatus::NotChecked, "not checked"},
+        {FunctionStatus::DoesNotBuild, "does not build"},
+    };
+    return words.at(status);
 }

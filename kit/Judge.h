@@ -47,9 +47,22 @@ CaseResult notBuilt(const CameraCase& c);
 // itself (`why` says how): not checked, no points.
 CaseResult stoppedChecker(const CameraCase& c, const std::string& why);
 
+// A function's status (above); a program that does not build has every function in the
+// last.
+enum class FunctionStatus { Done, Wrong, NotStarted, NotChecked, DoesNotBuild };
+
+// The status in the words every report and result file writes: "done", "wrong",
+// "not started", "not checked", "does not build".
+const char* statusWords(FunctionStatus status);
+
+// Whether the function's cases were judged and earn their points: done or wrong.
+inline bool judged(FunctionStatus status) {
+    return status == FunctionStatus::Done || status == FunctionStatus::Wrong;
+}
+
 struct FunctionResult {
     CameraFunction function;
-    std::string status;  // "done", "wrong", "not started" or "not checked"
+    FunctionStatus status = FunctionStatus::NotStarted;
     int points = 0;
     int maxPoints = 0;
 };

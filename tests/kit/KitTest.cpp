@@ -1251,7 +1251,7 @@ TEST(KitJudge, PointsComeOnlyFromWhatTheStarterDoesNotPass) {
             functions.begin(), functions.end(),
             [](const FunctionResult& r) { return r.function == CameraFunction::tumble; });
         ASSERT_NE(tumble, functions.end());
-        EXPECT_EQ(tumble->status, row.status);
+        EXPECT_STREQ(statusWords(tumble->status), row.status);
         EXPECT_EQ(tumble->points, row.points);
         EXPECT_EQ(tumble->maxPoints, int(row.cases.size()));
     }

@@ -1,0 +1,12 @@
+// LabelFont: the bitmap font of the pictures' labels: the lower-case letters and the space,
+// each letter 5 pixels wide and 9 high, drawn in white.
+#pragma once
+
+#include "Image.h"
+
+#include <string>
+
+// Writes `text` into the picture with its top left corner at (x, y), each font pixel
+// `scale` pixels wide, a letter every 6 font pixels. Throws std::out_of_range for a
+// character the font has no glyph for.
+void label(Image& picture, int x, int y, const std::string& text, int scale = 2);
