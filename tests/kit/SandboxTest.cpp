@@ -25,6 +25,7 @@
 #include <filesystem>
 #include <fstream>
 #include <netinet/in.h>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <string>
@@ -114,6 +115,15 @@ std::string procText(const std::string& path) {
     return text;
 }
 
+// The real uid a process runs as now; none once it has ended.
+std::optional<uid_t> uidOf(pid_t pid) {
+    std::istringstream status(procText("/proc/" + std::to_string(pid) + "/status"));
+    for (std::string field; status >> field;)
+        if (field == "Uid:" && status >> field)
+            return uid_t(std::stoul(field));
+    return std::nullopt;
+}
+
 // The uid each process runs as, by pid, for the processes whose command line holds `token`
 // (all with an empty token).
 std::vector<std::pair<pid_t, uid_t>> processesOf(const std::string& token = "") {
@@ -123,12 +133,9 @@ std::vector<std::pair<pid_t, uid_t>> processesOf(const std::string& token = "") 
         if (!std::isdigit(static_cast<unsigned char>(name[0])) ||
             procText(entry.path() / "cmdline").find(token) == std::string::npos)
             continue;
-        std::istringstream status(procText(entry.path() / "status"));
-        for (std::string field; status >> field;)
-            if (field == "Uid:" && status >> field) {  // the real uid
-                found.emplace_back(pid_t(std::stol(name)), uid_t(std::stoul(field)));
-                break;
-            }
+        const pid_t pid = pid_t(std::stol(name));
+        if (const std::optional<uid_t> uid = uidOf(pid))
+            found.emplace_back(pid, *uid);
     }
     return found;
 }
@@ -672,11 +679,17 @@ TEST(Sandbox, CheckerRunsEveryStartAsTheUserItIsGiven) {
     std::thread watcher([&] {
         while (!done) {
             // The programs this check started (other tests' checks may run meanwhile).
-            for (const auto& [pid, uid] : processesOf("/program/"))
+            // setpriv's command line names the program too, while setpriv still runs as
+            // root on its way to the user: a uid counts only when read after the command
+            // line shows the program itself.
+            for (const auto& process : processesOf("/program/")) {
+                const pid_t pid = process.first;
                 if (procText("/proc/" + std::to_string(pid) + "/cmdline").rfind("/program/", 0) ==
                         0 &&
                     startedBy(pid, check))
-                    programs.insert(uid);
+                    if (const std::optional<uid_t> uid = uidOf(pid))
+                        programs.insert(*uid);
+            }
             std::error_code ignored;
             for (const fs::directory_entry& folder : fs::directory_iterator(tmp.path(), ignored)) {
                 struct stat f, r;
