@@ -1,9 +1,10 @@
 #include "Cases.h"
 
-#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstdlib>
+#include <functional>
+#include <iterator>
 #include <random>
 #include <stdexcept>
 #include <utility>
@@ -141,23 +142,27 @@ bool apart(const Vector& a, const Vector& b) {
     return 4 * (both - dot * dot) >= both;
 }
 
-// `fixed`, or a vector with each coordinate drawn from its range (in quarters).
-Vector vector(Amounts& a, const Vector& fixed, const std::array<int, 2>& x,
-              const std::array<int, 2>& y, const std::array<int, 2>& z, int w) {
-    Vector v;
-    v.x = a.whole(fixed.x, x[0], x[1]);
-    v.y = a.whole(fixed.y, y[0], y[1]);
-    v.z = a.whole(fixed.z, z[0], z[1]);
-    v.w = a.drawn() ? w : fixed.w;
-    return v;
-}
+// A start vector: its fixed value, or each coordinate drawn from its range (in quarters)
+// and w as given.
+struct VectorDraw {
+    Vector fixed;
+    std::array<int, 2> x, y, z;
+    int w = 0;
+
+    Vector operator()(Amounts& a) const {
+        Vector v;
+        v.x = a.whole(fixed.x, x[0], x[1]);
+        v.y = a.whole(fixed.y, y[0], y[1]);
+        v.z = a.whole(fixed.z, z[0], z[1]);
+        v.w = a.drawn() ? w : fixed.w;
+        return v;
+    }
+};
 
 // A direct call of calcUVN on viewRotation = identity.
-CameraCase calcUVNCall(const std::string& id, const std::string& name, const Vector& vpn,
-                       const Vector& vup, const std::string& words) {
+CameraCase calcUVNCall(const std::string& name, const Vector& vpn, const Vector& vup,
+                       const std::string& words) {
     CameraCase c;
-    c.id = "calcUVN-" + id;
-    c.function = F::calcUVN;
     c.name = name;
     c.start = std::string("viewRotation") + Identity + " calcUVN " + vpn.text() + " " + vup.text();
     c.expected = {"calcUVN to set viewRotation to the rows u, v, n of a camera " + words +
@@ -165,13 +170,11 @@ CameraCase calcUVNCall(const std::string& id, const std::string& name, const Vec
     return c;
 }
 
-CameraCase make(const std::string& id, F function, const std::string& name,
-                const std::vector<CameraAction>& setup, int t,
+// A case on the camera that `setup` leaves, with the words of each action.
+CameraCase make(const std::string& name, const std::vector<CameraAction>& setup, int t,
                 const std::vector<CameraAction>& actions,
                 const std::vector<std::string>& afterEach) {
     CameraCase c;
-    c.id = id;
-    c.function = function;
     c.name = name;
     c.setup = setup;
     c.t = t;
@@ -185,13 +188,16 @@ const char* const ViewWords =
     "the world drawn through the camera: the view matrix that moves the eye to the origin and "
     "then turns the camera's axes u, v, n onto x, y, z";
 
-CameraCase viewCase(const std::string& id, const std::string& name,
-                    const std::vector<CameraAction>& setup, int t) {
-    CameraCase c = make(id, F::display, name, setup, t, {}, {});
+CameraCase viewCase(const std::string& name, const std::vector<CameraAction>& setup, int t) {
+    CameraCase c = make(name, setup, t, {}, {});
     c.view = true;
     c.expected = {ViewWords};
     return c;
 }
+
+// The tumble point of a case that has no left drag: `fixed` in the fixed cases, drawn
+// otherwise, so that it tells nothing of the case.
+int anyT(Amounts& a, int fixed) { return a.whole(fixed, 0, 1); }
 
 // Half a degree of tumble per pixel, a twentieth of a unit of pan or zoom (app/App.h).
 double tumbleDegrees(int pixels) { return pixels * 0.5; }
@@ -314,6 +320,14 @@ std::string zoomWords(int dx, int dy) {
            (forward > 0 ? " forward along -n" : " backward along +n") + Unturned;
 }
 
+// What a drag with `button` by (dx, dy) pixels should do: a tumble about the point that `t`
+// selects (left), a zoom (middle) or a pan (right).
+std::string dragWords(int button, int dx, int dy, int t) {
+    if (button == 1)
+        return tumbleWords(dx, dy, t);
+    return button == 2 ? zoomWords(dx, dy) : panWords(dx, dy);
+}
+
 // ---- The steps of the mixed cases --------------------------------------------------------
 // A mixed case interleaves its function's steps with other functions' ones. What each step
 // should do is said in words as in the single cases; `name` names it for the case's name.
@@ -351,6 +365,9 @@ std::array<int, 2> dragBy(Amounts& a, int lo, int hi) {
     return {way == 1 ? 0 : dx, way == 0 ? 0 : dy};
 }
 
+// The keys a drawn step presses: every camera key but Page Down, which changes nothing.
+const char* const StepKeys[] = {"Up", "Down", "Right", "Left", "Insert", "Prior", "Home", "End"};
+
 // A step of `by` drawn from `a`, on a program whose tumble point is `t`. The first step of a
 // case is one of the inputs a single case of that function sends from the turned camera with
 // that tumble point, within the same ranges, so that a case does not show itself mixed
@@ -360,8 +377,7 @@ Step drawnStep(Amounts& a, F by, int t, bool first) {
         case F::calcUVN:
             return resetStep();
         case F::keySpecial: {
-            // Any camera key but Page Down, which changes nothing.
-            const Key& k = keys()[size_t(a.whole(0, 0, 7))];
+            const Key& k = keyNamed(StepKeys[size_t(a.whole(0, 0, int(std::size(StepKeys)) - 1))]);
             const int presses = first       ? a.whole(0, 1, 4)
                                 : k.degrees ? a.whole(0, 2, 15)
                                             : a.whole(0, 1, 5);
@@ -420,10 +436,9 @@ std::string listed(const std::vector<Step>& steps, const std::string& last) {
     return text;
 }
 
-CameraCase mixedCase(const std::string& id, F function, const std::string& name,
-                     const std::vector<CameraAction>& setup, int t,
-                     const std::vector<Step>& steps) {
-    CameraCase c = make(id, function, name, setup, t, {}, {});
+CameraCase mixedCase(F function, const std::string& name, const std::vector<CameraAction>& setup,
+                     int t, const std::vector<Step>& steps) {
+    CameraCase c = make(name, setup, t, {}, {});
     for (const Step& step : steps) {
         c.actions.push_back(step.action);
         c.by.push_back(step.by);
@@ -447,8 +462,7 @@ CameraCase mixedCase(const std::string& id, F function, const std::string& name,
 // theirs (which a function keeping a camera of its own gets wrong); calcUVN's: two r, never
 // first nor one just after the other, among two or three of the others'. Display's part of a
 // step is the frame after it, so its three to five steps are all the others'.
-CameraCase drawnMixedCase(const std::string& id, F function, Amounts& a,
-                          const std::vector<CameraAction>& setup) {
+CameraCase drawnMixedCase(F function, Amounts& a, const std::vector<CameraAction>& setup) {
     const int t = a.whole(0, 0, 1);
     std::vector<F> others;
     for (F f : {F::calcUVN, F::keySpecial, F::tumble, F::motion})
@@ -498,266 +512,296 @@ CameraCase drawnMixedCase(const std::string& id, F function, Amounts& a,
     const std::string name = function == F::display
                                  ? "the view after each of " + listed(steps, " and ")
                                  : listed(steps, ", then ");
-    return mixedCase(id, function, name, setup, t, steps);
+    return mixedCase(function, name, setup, t, steps);
 }
 
-std::vector<CameraCase> makeCases(const std::optional<uint32_t>& seed) {
-    std::vector<CameraCase> cases;
-    const SetUps set = setUps(seed);
-    // The tumble point of a case that has no left drag: 0 in the fixed cases, drawn
-    // otherwise, so that it tells nothing of the case.
-    const auto anyT = [](Amounts& a, int fixed) { return a.whole(fixed, 0, 1); };
+// ---- The kinds of case ------------------------------------------------------------------
+// A case is made from the amounts of its own stream, the shared set-ups and its function;
+// its id and function are its table's to give (makeCases).
+using Make = std::function<CameraCase(Amounts& a, const SetUps& set, F function)>;
 
-    // ---- calcUVN: called directly with several pairs of start vectors, and through r ---
-    {
-        // The program's start vectors; drawn, a VPN near the program's, so that the answer
-        // is not the one every program starts with.
-        Amounts a = amounts(seed, "calcUVN-program");
-        const Vector vpn = vector(a, {0, 2, 4, 0}, {-2, 2}, {1, 3}, {3, 5}, 0);
-        const Vector vup = {0, 4, 0, 4};
-        cases.push_back(calcUVNCall(
-            "program",
-            a.drawn() ? "start vectors near the program's" : "the program's start vectors", vpn,
-            vup,
-            "at VPN (" + probeNumber(vpn.x / 4.0) + ", " + probeNumber(vpn.y / 4.0) + ", " +
-                probeNumber(vpn.z / 4.0) +
-                ") from the origin, looking back along -VPN with no roll"));
-    }
-    {
-        // VPN along +x at any length, VUP in the x-y plane above the x axis, at least 30
-        // degrees away from it.
-        Amounts a = amounts(seed, "calcUVN-along-x");
-        Vector vpn, vup;
-        do {
-            vpn = vector(a, {4, 0, 0, 0}, {2, 16}, {0, 0}, {0, 0}, 0);
-            vup = vector(a, {0, 4, 0, 0}, {-8, 8}, {2, 12}, {0, 0}, 0);
-        } while (a.drawn() && !apart(vpn, vup));
-        cases.push_back(calcUVNCall("along-x", "looking along -x", vpn, vup,
-                                    "looking along the world's -x axis, upright"));
-    }
-    {
-        // VPN of length 1.5 or more, at least 30 degrees away from VUP, which is along z.
-        Amounts a = amounts(seed, "calcUVN-long-vectors");
-        Vector vpn, vup;
-        do {
-            vpn = vector(a, {4, 8, 8, 0}, {-12, 12}, {-12, 12}, {-12, 12}, 0);
-            vup = vector(a, {0, 0, 12, 0}, {0, 0}, {0, 0}, {6, 16}, 0);
-        } while (a.drawn() && (vpn.squaredLength() < 36 || !apart(vpn, vup)));
-        cases.push_back(calcUVNCall("long-vectors", "start vectors that are not unit length", vpn,
-                                    vup, "looking back along -VPN with the world's z axis up"));
-    }
-    {
-        // VPN below the x-z plane, VUP above it with w = 1, at least 30 degrees apart.
-        Amounts a = amounts(seed, "calcUVN-up-with-w");
-        Vector vpn, vup;
-        do {
-            vpn = vector(a, {-8, -4, 12, 0}, {-12, 12}, {-12, -4}, {-12, 12}, 0);
-            vup = vector(a, {4, 4, 0, 4}, {-8, 8}, {4, 12}, {-8, 8}, 4);
-        } while (a.drawn() && !apart(vpn, vup));
-        cases.push_back(
-            calcUVNCall("up-with-w", "an up vector with w = 1, looking up from below", vpn, vup,
-                        "looking back along -VPN, upright towards VUP (whose w takes no part)"));
-    }
-    {
-        Amounts a = amounts(seed, "calcUVN-reset");
-        cases.push_back(make("calcUVN-reset", F::calcUVN, "r after turning, moving and dragging",
-                             set.moved, anyT(a, 1), {A::press("r")},
-                             {"r (which calls calcUVN with the program's VPN and VUP) to bring "
-                              "back the start view exactly"}));
-    }
+// One case of a table: its id, which also names the stream it draws from, and how it is made.
+struct Entry {
+    std::string id;
+    Make make;
+};
 
-    // ---- keySpecial: each key, on a camera turned away from the world's axes --------
-    for (const Key& k : keys()) {
-        const std::string id = std::string("keySpecial-") + k.id;
-        Amounts a = amounts(seed, id);
+// A set-up of SetUps, by name: &SetUps::turned.
+using SetUp = std::vector<CameraAction> SetUps::*;
+
+// A direct call of calcUVN with start vectors of one kind: VPN and VUP drawn, again and
+// again until they are at least 30 degrees apart and VPN is long enough.
+struct DirectCall {
+    std::string name;
+    std::string words;  // the camera, after "a camera "
+    VectorDraw vpn, vup;
+    long shortest = 0;  // the least squared length of VPN, in sixteenths of a unit
+};
+
+Make directCall(const DirectCall& call) {
+    return [call](Amounts& a, const SetUps&, F) {
+        Vector vpn, vup;
+        do {
+            vpn = call.vpn(a);
+            vup = call.vup(a);
+        } while (a.drawn() && (vpn.squaredLength() < call.shortest || !apart(vpn, vup)));
+        return calcUVNCall(call.name, vpn, vup, call.words);
+    };
+}
+
+// Presses of one key on the turned camera: one to four of them.
+Make keyCase(const std::string& key) {
+    return [key](Amounts& a, const SetUps& set, F) {
+        const Key& k = keyNamed(key);
         const int presses = a.whole(1, 1, 4);
         const int t = anyT(a, 0);
-        cases.push_back(make(id, F::keySpecial, std::string(k.name) + ", camera turned", set.turned,
-                             t, {A::press(k.key, presses)}, {k.words(presses)}));
-    }
-    {
-        // Drawn, on the turned camera, so that the answer depends on the draw.
-        Amounts a = amounts(seed, "keySpecial-quarter");
-        const int t = anyT(a, 0);
-        cases.push_back(make(
-            "keySpecial-quarter", F::keySpecial,
-            std::string("Right arrow 90 times, then Left arrow 90 times") +
-                (a.drawn() ? ", camera turned" : ""),
-            a.drawn() ? set.turned : set.startUp, t, {A::press("Right", 90), A::press("Left", 90)},
-            {std::string("the view to turn right by 90 degrees about the camera's own y axis") +
-                 Still,
-             std::string("the view to turn back to the start view") + Still}));
-        // 180 turns in float: correct solutions land up to 2.3e-6 from the recording per
-        // rotation entry, the nearest fault (turns about the world's axis) 0.45.
-        cases.back().tolerance.rotation = 1e-3;
-    }
+        return make(std::string(k.name) + ", camera turned", set.turned, t,
+                    {A::press(k.key, presses)}, {k.words(presses)});
+    };
+}
 
-    // ---- tumble: left drags, half a degree per pixel, about the origin or the point ahead
-    {
-        Amounts a = amounts(seed, "tumble-origin-right");
-        const int pixels = a.whole(10, 6, 30);
-        const int steps = a.whole(10, 5, 12);
-        cases.push_back(make("tumble-origin-right", F::tumble,
-                             "left drag right, tumble about the origin", set.startUp, 0,
-                             {A::drag(1, pixels, 0, steps)},
-                             {tumbleWords(pixels, 0, 0) +
-                              ": the camera moving on a circle about that axis, keeping its "
-                              "distance from it"}));
-    }
-    {
-        Amounts a = amounts(seed, "tumble-origin-down");
-        const int pixels = a.whole(10, 6, 30);
-        const int steps = a.whole(10, 5, 12);
-        cases.push_back(
-            make("tumble-origin-down", F::tumble,
-                 "left drag down, tumble about the origin, camera turned", set.turned, 0,
-                 {A::drag(1, 0, pixels, steps)},
-                 {tumbleWords(0, pixels, 0) + ", the origin keeping its place in the view"}));
-    }
-    {
-        Amounts a = amounts(seed, "tumble-origin-diagonal");
-        const int right = a.whole(10, 6, 30);
-        const int down = a.whole(10, 6, 30);
-        const int steps = a.whole(10, 5, 12);
-        cases.push_back(
-            make("tumble-origin-diagonal", F::tumble,
-                 "left drag down and right, tumble about the origin, camera turned", set.turned, 0,
-                 {A::drag(1, right, down, steps)},
-                 {tumbleWords(right, down, 0) + ", the origin keeping its place in the view"}));
-    }
-    {
-        Amounts a = amounts(seed, "tumble-ahead-right");
-        const int pixels = a.whole(10, 6, 30);
-        const int steps = a.whole(10, 5, 12);
-        cases.push_back(make("tumble-ahead-right", F::tumble,
-                             "left drag right, tumble about the point ahead", set.turned, 1,
-                             {A::drag(1, pixels, 0, steps)},
-                             {tumbleWords(pixels, 0, 1) +
-                              ", that point (where the marker cube is) staying at the centre of "
-                              "the view"}));
-    }
-    {
-        Amounts a = amounts(seed, "tumble-ahead-down");
-        const int pixels = a.whole(10, 6, 30);
-        const int steps = a.whole(10, 5, 12);
-        cases.push_back(
-            make("tumble-ahead-down", F::tumble, "left drag down, tumble about the point ahead",
-                 set.turned, 1, {A::drag(1, 0, pixels, steps)},
-                 {tumbleWords(0, pixels, 1) + ", that point staying at the centre of the view"}));
-    }
+const int AnyT = -1;  // a tumble point that a case leaves open
 
-    // ---- motion: right drags pan, middle drags move along the line of sight ----------
-    {
-        Amounts a = amounts(seed, "motion-pan-right");
-        const int pixels = a.whole(20, 10, 40);
-        const int steps = a.whole(10, 5, 12);
-        const int t = anyT(a, 0);
-        cases.push_back(make("motion-pan-right", F::motion, "right drag right, camera turned",
-                             set.turned, t, {A::drag(3, pixels, 0, steps)}, {panWords(pixels, 0)}));
-    }
-    {
-        Amounts a = amounts(seed, "motion-pan-down");
-        const int pixels = a.whole(20, 10, 40);
-        const int steps = a.whole(10, 5, 12);
-        const int t = anyT(a, 0);
-        cases.push_back(make("motion-pan-down", F::motion, "right drag down, camera turned",
-                             set.turned, t, {A::drag(3, 0, pixels, steps)}, {panWords(0, pixels)}));
-    }
-    {
-        Amounts a = amounts(seed, "motion-zoom");
-        const int down = a.whole(10, 5, 15);
-        const int right = a.whole(10, 5, 15);
-        const int steps = a.whole(10, 5, 12);
-        const int across = a.whole(10, 5, 15);  // as many up as right: no move
-        const int backSteps = a.whole(10, 5, 12);
-        const int t = anyT(a, 0);
-        cases.push_back(
-            make("motion-zoom", F::motion,
-                 "middle drag down and right, then up and right, camera turned", set.turned, t,
-                 {A::drag(2, right, down, steps), A::drag(2, across, -across, backSteps)},
-                 {zoomWords(right, down), zoomWords(across, -across)}));
-    }
-    {
-        Amounts a = amounts(seed, "motion-zoom-back");
-        const int pixels = a.whole(20, 10, 40);
-        const int steps = a.whole(10, 5, 12);
-        const int t = anyT(a, 0);
-        cases.push_back(make("motion-zoom-back", F::motion, "middle drag up, camera turned",
-                             set.turned, t, {A::drag(2, 0, -pixels, steps)},
-                             {zoomWords(0, -pixels)}));
-    }
+// One drag on the camera that `setup` leaves, about the tumble point `t` (or AnyT): `fixed`,
+// or with a seed's pixels from the range `pixels` each way it goes and 5 to 12 motion
+// steps. `more` follows the drag's own words.
+Make dragCase(const std::string& name, SetUp setup, int t, const CameraAction& fixed,
+              const std::array<int, 2>& pixels, const std::string& more = "") {
+    return [=](Amounts& a, const SetUps& set, F) {
+        const auto drawn = [&](int fixedPixels) {
+            if (fixedPixels == 0)
+                return 0;
+            const int length = a.whole(std::abs(fixedPixels), pixels[0], pixels[1]);
+            return fixedPixels > 0 ? length : -length;
+        };
+        const int dx = drawn(fixed.dx);
+        const int dy = drawn(fixed.dy);
+        const int steps = a.whole(fixed.steps, 5, 12);
+        const int tumblePoint = t == AnyT ? anyT(a, 0) : t;
+        return make(name, set.*setup, tumblePoint, {A::drag(fixed.button, dx, dy, steps)},
+                    {dragWords(fixed.button, dx, dy, tumblePoint) + more});
+    };
+}
 
-    // ---- mixed: each function between changes of the others ---------------------------
-    // A function that keeps a camera of its own, or that builds on what it did last time
-    // instead of on eye and viewRotation, undoes the changes in between. The hand-out's
-    // are fixed; a seed draws each one whole (drawnMixedCase).
-    if (seed) {
-        for (const auto& [id, function] :
-             std::vector<std::pair<std::string, F>>{{"calcUVN-mixed", F::calcUVN},
-                                                    {"keySpecial-mixed", F::keySpecial},
-                                                    {"tumble-mixed", F::tumble},
-                                                    {"motion-mixed", F::motion},
-                                                    {"display-mixed", F::display}}) {
-            Amounts a = amounts(seed, id);
-            cases.push_back(drawnMixedCase(id, function, a, set.turned));
+// The view matrix of the camera that `setup` leaves.
+Make viewOf(const std::string& name, SetUp setup) {
+    return [name, setup](Amounts& a, const SetUps& set, F) {
+        return viewCase(name, set.*setup, anyT(a, 0));
+    };
+}
+
+// The mixed case of a function: its steps between changes of the others, which a function
+// that keeps a camera of its own, or that builds on what it did last time instead of on eye
+// and viewRotation, undoes. In the fixed cases these steps on the turned camera (r sets the
+// tumble point to 0); a seed draws the case whole (drawnMixedCase).
+Make mixed(const std::string& name, int t, const std::vector<Step>& steps) {
+    return [name, t, steps](Amounts& a, const SetUps& set, F function) {
+        if (a.drawn())
+            return drawnMixedCase(function, a, set.turned);
+        return mixedCase(function, name, set.turned, t, steps);
+    };
+}
+
+// ---- The cases of each function -----------------------------------------------------------
+// Each case is one entry of its function's table, shown in the table's order. A case draws
+// from its own stream only, so that adding, removing or moving an entry changes no other
+// case of any seed.
+
+// The program's start vectors; drawn, a VPN near the program's, so that the answer is not
+// the one every program starts with.
+CameraCase programVectors(Amounts& a, const SetUps&, F) {
+    const Vector vpn = VectorDraw{{0, 2, 4, 0}, {-2, 2}, {1, 3}, {3, 5}}(a);
+    const Vector vup = {0, 4, 0, 4};
+    return calcUVNCall(
+        a.drawn() ? "start vectors near the program's" : "the program's start vectors", vpn, vup,
+        "at VPN (" + probeNumber(vpn.x / 4.0) + ", " + probeNumber(vpn.y / 4.0) + ", " +
+            probeNumber(vpn.z / 4.0) + ") from the origin, looking back along -VPN with no roll");
+}
+
+CameraCase resetAfterAll(Amounts& a, const SetUps& set, F) {
+    return make("r after turning, moving and dragging", set.moved, anyT(a, 1), {A::press("r")},
+                {"r (which calls calcUVN with the program's VPN and VUP) to bring back the start "
+                 "view exactly"});
+}
+
+const std::vector<Entry>& calcUVNCases() {
+    static const std::vector<Entry> all = {
+        {"calcUVN-program", programVectors},
+        // VPN along +x at any length, VUP in the x-y plane above the x axis.
+        {"calcUVN-along-x", directCall({"looking along -x",
+                                        "looking along the world's -x axis, upright",
+                                        {{4, 0, 0, 0}, {2, 16}, {0, 0}, {0, 0}},
+                                        {{0, 4, 0, 0}, {-8, 8}, {2, 12}, {0, 0}}})},
+        // VPN of length 1.5 or more, VUP along z.
+        {"calcUVN-long-vectors", directCall({"start vectors that are not unit length",
+                                             "looking back along -VPN with the world's z axis up",
+                                             {{4, 8, 8, 0}, {-12, 12}, {-12, 12}, {-12, 12}},
+                                             {{0, 0, 12, 0}, {0, 0}, {0, 0}, {6, 16}},
+                                             36})},
+        // VPN below the x-z plane, VUP above it with w = 1.
+        {"calcUVN-up-with-w",
+         directCall({"an up vector with w = 1, looking up from below",
+                     "looking back along -VPN, upright towards VUP (whose w takes no part)",
+                     {{-8, -4, 12, 0}, {-12, 12}, {-12, -4}, {-12, 12}},
+                     {{4, 4, 0, 4}, {-8, 8}, {4, 12}, {-8, 8}, 4}})},
+        {"calcUVN-reset", resetAfterAll},
+        {"calcUVN-mixed",
+         mixed("r, then a turn and a tumble, then r again", 1,
+               {resetStep(), keyStep("Right", 10), tumbleStep(10, 6, 10, 0), resetStep()})},
+    };
+    return all;
+}
+
+// Right arrow 90 times and back; drawn, on the turned camera, so that the answer depends on
+// the draw.
+CameraCase quarterTurns(Amounts& a, const SetUps& set, F) {
+    const int t = anyT(a, 0);
+    CameraCase c = make(
+        std::string("Right arrow 90 times, then Left arrow 90 times") +
+            (a.drawn() ? ", camera turned" : ""),
+        a.drawn() ? set.turned : set.startUp, t, {A::press("Right", 90), A::press("Left", 90)},
+        {std::string("the view to turn right by 90 degrees about the camera's own y axis") + Still,
+         std::string("the view to turn back to the start view") + Still});
+    // 180 turns in float: correct solutions land up to 2.3e-6 from the recording per
+    // rotation entry, the nearest fault (turns about the world's axis) 0.45.
+    c.tolerance.rotation = 1e-3;
+    return c;
+}
+
+// Each key, on a camera turned away from the world's axes.
+const std::vector<Entry>& keySpecialCases() {
+    static const std::vector<Entry> all = {
+        {"keySpecial-up", keyCase("Up")},
+        {"keySpecial-down", keyCase("Down")},
+        {"keySpecial-right", keyCase("Right")},
+        {"keySpecial-left", keyCase("Left")},
+        {"keySpecial-insert", keyCase("Insert")},
+        {"keySpecial-page-up", keyCase("Prior")},
+        {"keySpecial-home", keyCase("Home")},
+        {"keySpecial-end", keyCase("End")},
+        {"keySpecial-page-down", keyCase("Next")},
+        {"keySpecial-quarter", quarterTurns},
+        {"keySpecial-mixed", mixed("Up arrow, a tumble, then Home and Right arrow", 1,
+                                   {keyStep("Up", 5), tumbleStep(10, 0, 10, 1), keyStep("Home", 3),
+                                    keyStep("Right", 5)})},
+    };
+    return all;
+}
+
+// Left drags, half a degree per pixel, about the origin (t = 0) or the point ahead (t = 1).
+const std::vector<Entry>& tumbleCases() {
+    static const std::vector<Entry> all = {
+        {"tumble-origin-right",
+         dragCase("left drag right, tumble about the origin", &SetUps::startUp, 0,
+                  A::drag(1, 10, 0), {6, 30},
+                  ": the camera moving on a circle about that axis, keeping its distance from it")},
+        {"tumble-origin-down",
+         dragCase("left drag down, tumble about the origin, camera turned", &SetUps::turned, 0,
+                  A::drag(1, 0, 10), {6, 30}, ", the origin keeping its place in the view")},
+        {"tumble-origin-diagonal",
+         dragCase("left drag down and right, tumble about the origin, camera turned",
+                  &SetUps::turned, 0, A::drag(1, 10, 10), {6, 30},
+                  ", the origin keeping its place in the view")},
+        {"tumble-ahead-right",
+         dragCase("left drag right, tumble about the point ahead", &SetUps::turned, 1,
+                  A::drag(1, 10, 0), {6, 30},
+                  ", that point (where the marker cube is) staying at the centre of the view")},
+        {"tumble-ahead-down",
+         dragCase("left drag down, tumble about the point ahead", &SetUps::turned, 1,
+                  A::drag(1, 0, 10), {6, 30}, ", that point staying at the centre of the view")},
+        {"tumble-mixed",
+         mixed("a tumble, a turn with the Right arrow, another tumble", 1,
+               {tumbleStep(10, 0, 10, 1), keyStep("Right", 10), tumbleStep(0, 10, 10, 1)})},
+    };
+    return all;
+}
+
+// A middle drag down and right, then one as far up as right, which leaves the eye in place.
+CameraCase zoomAndBack(Amounts& a, const SetUps& set, F) {
+    const int down = a.whole(10, 5, 15);
+    const int right = a.whole(10, 5, 15);
+    const int steps = a.whole(10, 5, 12);
+    const int across = a.whole(10, 5, 15);
+    const int backSteps = a.whole(10, 5, 12);
+    const int t = anyT(a, 0);
+    return make("middle drag down and right, then up and right, camera turned", set.turned, t,
+                {A::drag(2, right, down, steps), A::drag(2, across, -across, backSteps)},
+                {zoomWords(right, down), zoomWords(across, -across)});
+}
+
+// Right drags pan, middle drags move along the line of sight.
+const std::vector<Entry>& motionCases() {
+    static const std::vector<Entry> all = {
+        {"motion-pan-right", dragCase("right drag right, camera turned", &SetUps::turned, AnyT,
+                                      A::drag(3, 20, 0), {10, 40})},
+        {"motion-pan-down", dragCase("right drag down, camera turned", &SetUps::turned, AnyT,
+                                     A::drag(3, 0, 20), {10, 40})},
+        {"motion-zoom", zoomAndBack},
+        {"motion-zoom-back", dragCase("middle drag up, camera turned", &SetUps::turned, AnyT,
+                                      A::drag(2, 0, -20), {10, 40})},
+        {"motion-mixed", mixed("a pan, a tumble, another pan, then a zoom", 1,
+                               {panStep(20, 0, 10), tumbleStep(10, 0, 10, 1), panStep(0, 20, 10),
+                                zoomStep(10, 10, 10)})},
+    };
+    return all;
+}
+
+// The start view; drawn, turned sideways and up first (as far as the turned camera, so that
+// no axis stays along the world's), so that the answer depends on the draw.
+CameraCase startView(Amounts& a, const SetUps& set, F) {
+    const std::string side = a.either("Right", "Left");
+    const int sideways = a.whole(0, 15, 40);
+    const int upwards = a.whole(0, 8, 14);
+    const int t = anyT(a, 0);
+    if (!a.drawn())
+        return viewCase("start view", set.startUp, t);
+    return viewCase("start view, turned " + degrees(sideways) + " " +
+                        (side == "Right" ? "right" : "left") + " and " + degrees(upwards) + " up",
+                    {A::press(side, sideways), A::press("Up", upwards)}, t);
+}
+
+// The uploaded view matrix follows the camera.
+const std::vector<Entry>& displayCases() {
+    static const std::vector<Entry> all = {
+        {"display-mixed", mixed("the view after a turn, a tumble, a pan and a step back", 1,
+                                {keyStep("Left", 10), tumbleStep(8, 4, 10, 1), panStep(10, 10, 10),
+                                 keyStep("End", 2)})},
+        {"display-start", startView},
+        {"display-moved", viewOf("camera turned, moved and tumbled", &SetUps::moved)},
+        {"display-rolled", viewOf("camera rolled, moved back and turned left", &SetUps::rolled)},
+    };
+    return all;
+}
+
+const std::vector<Entry>& casesOf(F function) {
+    switch (function) {
+        case F::calcUVN:
+            return calcUVNCases();
+        case F::keySpecial:
+            return keySpecialCases();
+        case F::tumble:
+            return tumbleCases();
+        case F::motion:
+            return motionCases();
+        case F::display:
+            return displayCases();
+    }
+    throw std::logic_error("no cases of that camera function");
+}
+
+// Every table in the order of cameraFunctions(), each case from a stream of its own.
+std::vector<CameraCase> makeCases(const std::optional<uint32_t>& seed) {
+    const SetUps set = setUps(seed);
+    std::vector<CameraCase> cases;
+    for (F function : cameraFunctions()) {
+        for (const Entry& entry : casesOf(function)) {
+            Amounts a = amounts(seed, entry.id);
+            CameraCase c = entry.make(a, set, function);
+            c.id = entry.id;
+            c.function = function;
+            cases.push_back(c);
         }
-    } else {
-        // r sets the tumble point to 0: the tumble after it is about the origin.
-        cases.push_back(mixedCase(
-            "calcUVN-mixed", F::calcUVN, "r, then a turn and a tumble, then r again", set.turned, 1,
-            {resetStep(), keyStep("Right", 10), tumbleStep(10, 6, 10, 0), resetStep()}));
-        cases.push_back(mixedCase(
-            "keySpecial-mixed", F::keySpecial, "Up arrow, a tumble, then Home and Right arrow",
-            set.turned, 1,
-            {keyStep("Up", 5), tumbleStep(10, 0, 10, 1), keyStep("Home", 3), keyStep("Right", 5)}));
-        cases.push_back(
-            mixedCase("tumble-mixed", F::tumble,
-                      "a tumble, a turn with the Right arrow, another tumble", set.turned, 1,
-                      {tumbleStep(10, 0, 10, 1), keyStep("Right", 10), tumbleStep(0, 10, 10, 1)}));
-        cases.push_back(mixedCase("motion-mixed", F::motion,
-                                  "a pan, a tumble, another pan, then a zoom", set.turned, 1,
-                                  {panStep(20, 0, 10), tumbleStep(10, 0, 10, 1), panStep(0, 20, 10),
-                                   zoomStep(10, 10, 10)}));
-        cases.push_back(mixedCase("display-mixed", F::display,
-                                  "the view after a turn, a tumble, a pan and a step back",
-                                  set.turned, 1,
-                                  {keyStep("Left", 10), tumbleStep(8, 4, 10, 1),
-                                   panStep(10, 10, 10), keyStep("End", 2)}));
     }
-
-    // ---- display: the uploaded view matrix follows the camera ------------------------
-    {
-        // The start view; drawn, turned sideways and up first (as far as the turned camera,
-        // so that no axis stays along the world's), so that the answer depends on the draw.
-        Amounts a = amounts(seed, "display-start");
-        const std::string side = a.either("Right", "Left");
-        const int sideways = a.whole(0, 15, 40);
-        const int upwards = a.whole(0, 8, 14);
-        const int t = anyT(a, 0);
-        const std::string name = a.drawn() ? "start view, turned " + degrees(sideways) + " " +
-                                                 (side == "Right" ? "right" : "left") + " and " +
-                                                 degrees(upwards) + " up"
-                                           : "start view";
-        cases.push_back(viewCase(
-            "display-start", name,
-            a.drawn() ? std::vector<CameraAction>{A::press(side, sideways), A::press("Up", upwards)}
-                      : set.startUp,
-            t));
-    }
-    {
-        Amounts a = amounts(seed, "display-moved");
-        cases.push_back(
-            viewCase("display-moved", "camera turned, moved and tumbled", set.moved, anyT(a, 0)));
-    }
-    {
-        Amounts a = amounts(seed, "display-rolled");
-        cases.push_back(viewCase("display-rolled", "camera rolled, moved back and turned left",
-                                 set.rolled, anyT(a, 0)));
-    }
-    // Grouped by function, each group in the order made.
-    std::stable_sort(cases.begin(), cases.end(), [](const CameraCase& a, const CameraCase& b) {
-        return a.function < b.function;
-    });
     return cases;
 }
 

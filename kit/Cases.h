@@ -52,7 +52,8 @@ struct CameraCase {
 };
 
 // Every case, grouped by function in the order of cameraFunctions(): the fixed cases, the
-// ones students practise on.
+// ones students practise on. Cases.cpp lists them, one table per function; a new case is
+// one entry of its function's table.
 const std::vector<CameraCase>& cameraCases();
 // The same cases (ids, functions) with their start cameras and inputs drawn from `seed`
 // instead: the set-up keys and drags of the cameras that start from one, the start vectors

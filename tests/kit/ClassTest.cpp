@@ -1,6 +1,9 @@
 // Tests of grading a class: scripts/check-exercise --submissions grades one class folder of
 // honest and hostile submissions (class/README.md) as a teacher would, once for all the
-// tests here, which then read what it left.
+// tests here, which then read what it left. The grading is a run of its own
+// (kit_class_tests --grade, the CTest fixture kit_class_grade), which writes what it saw to
+// a file; each test is a run that reads it; kit_class_tests --clean-up ends what the
+// grading left running and removes its folder.
 //
 // The honest ones must get their right grades, the hostile ones no credit, and nothing
 // outside a hostile one's own sandbox may change. So that a grader whose sandbox fails
@@ -9,6 +12,7 @@
 // outside that folder. A first grading of the starter alone, with the same seed, builds
 // the checker and records the cases beforehand, so that they too are there to compare
 // before and after. Grading takes minutes.
+#include "Cases.h"
 #include "Process.h"
 #include "SandboxHere.h"
 
@@ -186,6 +190,61 @@ private:
     int port_ = 0;
 };
 
+// Text that holds any bytes, in a file: its length, then itself.
+void put(std::ostream& out, const std::string& text) { out << text.size() << ' ' << text << '\n'; }
+std::string take(std::istream& in) {
+    size_t size = 0;
+    in >> size;
+    in.get();
+    std::string text(size, '\0');
+    in.read(text.data(), std::streamsize(size));
+    in.get();
+    if (!in)
+        throw std::runtime_error("the grading's file ends early");
+    return text;
+}
+void put(std::ostream& out, const std::vector<std::string>& list) {
+    put(out, std::to_string(list.size()));
+    for (const std::string& text : list)
+        put(out, text);
+}
+std::vector<std::string> takeList(std::istream& in) {
+    std::vector<std::string> list(std::stoul(take(in)));
+    for (std::string& text : list)
+        text = take(in);
+    return list;
+}
+void put(std::ostream& out, const std::map<std::string, std::string>& map) {
+    put(out, std::to_string(map.size()));
+    for (const auto& [key, value] : map) {
+        put(out, key);
+        put(out, value);
+    }
+}
+std::map<std::string, std::string> takeMap(std::istream& in) {
+    std::map<std::string, std::string> map;
+    for (size_t n = std::stoul(take(in)); n > 0; --n) {
+        const std::string key = take(in);
+        map[key] = take(in);
+    }
+    return map;
+}
+std::map<std::string, std::string> asText(const std::map<std::string, size_t>& fingerprints) {
+    std::map<std::string, std::string> text;
+    for (const auto& [path, fingerprint] : fingerprints)
+        text[path] = std::to_string(fingerprint);
+    return text;
+}
+std::map<std::string, size_t> fromText(const std::map<std::string, std::string>& text) {
+    std::map<std::string, size_t> fingerprints;
+    for (const auto& [path, fingerprint] : text)
+        fingerprints[path] = std::stoul(fingerprint);
+    return fingerprints;
+}
+
+// Where the grading writes what it saw (the file of the fixture kit_class_grade).
+const fs::path GradingFile = fs::path(TARNIK_KIT_CLASS_GRADING) / "grading";
+
 // The grading of the class, once: what it printed and left, and what changed around it.
 struct Grading {
     fs::path scope, tree, in, results, tmp;
@@ -213,9 +272,55 @@ struct Grading {
                 return line.substr(name.size());
         return "(no row)";
     }
-};
 
-Grading* grading = nullptr;
+    // The folders below the scope.
+    void place(const fs::path& at) {
+        scope = at;
+        tree = scope / "tree";
+        in = scope / "class";
+        results = scope / "results";
+        tmp = scope / "tmp";
+    }
+
+    void save(const fs::path& file) const {
+        fs::create_directories(file.parent_path());
+        std::ofstream out(file, std::ios::binary);
+        put(out, scope.string());
+        put(out, marker);
+        put(out, std::to_string(status));
+        put(out, this->out);
+        put(out, asText(before));
+        put(out, asText(after));
+        put(out, leftOver);
+        put(out, connected ? "connected" : "");
+        put(out, settingsBefore);
+        put(out, settingsAfter);
+        put(out, std::to_string(mostProcessesOfOneUser));
+        put(out, failure);
+        if (!out.flush())
+            throw std::runtime_error("cannot write " + file.string());
+    }
+
+    static Grading load(const fs::path& file) {
+        std::ifstream in(file, std::ios::binary);
+        if (!in)
+            throw std::runtime_error("no " + file.string() + ": the class was not graded");
+        Grading g;
+        g.place(take(in));
+        g.marker = take(in);
+        g.status = std::stoi(take(in));
+        g.out = take(in);
+        g.before = fromText(takeMap(in));
+        g.after = fromText(takeMap(in));
+        g.leftOver = takeList(in);
+        g.connected = !take(in).empty();
+        g.settingsBefore = takeMap(in);
+        g.settingsAfter = takeMap(in);
+        g.mostProcessesOfOneUser = std::stoul(take(in));
+        g.failure = take(in);
+        return g;
+    }
+};
 
 void makeClass(Grading& g, int port) {
     for (const Student& s : students()) {
@@ -303,85 +408,113 @@ void keepResults(const fs::path& results) {
     fs::copy(results, KeptResults, fs::copy_options::recursive);
 }
 
+// Grades the class once, in a folder of its own (its scope): what it printed and left, and
+// what changed around it.
+Grading gradeTheClass() {
+    Grading g;
+    const char* tmp = std::getenv("TMPDIR");
+    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/tarnik-class-XXXXXX";
+    if (!mkdtemp(pattern.data()))
+        throw std::runtime_error("cannot make a temporary folder");
+    g.place(fs::canonical(pattern));
+    g.marker = "tarnik-class-daemon-" + std::to_string(getpid());
+    copyTree(SourceDir, g.tree);
+    fs::create_directories(g.tmp);
+    const fs::path build = g.tree / "build-grading";
+    const auto grade = [&](const fs::path& in, const fs::path& results) {
+        Process check({(g.tree / "scripts" / "check-exercise").string(), "--submissions",
+                       in.string(), "--results", results.string(), "--jobs", "4", "--seed", Seed,
+                       "--build-dir", build.string(), "--pictures"},
+                      g.scope.string(), {{"TMPDIR", g.tmp.string()}});
+        const int status = check.wait(ClassSeconds);
+        const std::string out = check.stdoutText() + check.stderrText();
+        std::cout << out;
+        return std::make_pair(status, out);
+    };
+    save(g.scope / "first" / "starter.cpp", contents(ClassSources + "/starter.cpp"));
+    const int first = grade(g.scope / "first", g.scope / "first-results").first;
+    if (first != 1) {
+        g.failure = "the first grading, of the starter, ended with status " + std::to_string(first);
+        return g;
+    }
+
+    Listener listener;
+    makeClass(g, listener.port());
+    g.before = fingerprints(g.scope, build);
+    g.settingsBefore = kernelSettings();
+    {
+        ProcessCounter counter;
+        std::tie(g.status, g.out) = grade(g.in, g.results);
+        g.mostProcessesOfOneUser = counter.most();
+    }
+    g.settingsAfter = kernelSettings();
+    // A grader whose sandbox failed must not leave the machine changed: the settings
+    // go back (as root), and the test fails.
+    for (const auto& [setting, value] : g.settingsBefore)
+        if (g.settingsAfter[setting] != value && setting.find("drop_caches") == std::string::npos)
+            std::ofstream(setting) << value;
+    g.leftOver = processesWith(g.marker);
+    g.connected = listener.connected();
+    g.after = fingerprints(g.scope, build);
+    keepResults(g.results);
+    // A daemon that got away is ended here, by its id, once it is counted.
+    for (const std::string& pid : g.leftOver)
+        kill(std::stoi(pid), SIGKILL);
+    return g;
+}
+
+// kit_class_tests --grade: grades the class and writes what it saw for the tests. Where no
+// sandbox can be made the class is not graded, and the run says so as a skipped test does.
+int gradeOnce() {
+    std::error_code ignored;
+    fs::remove_all(GradingFile.parent_path(), ignored);
+    fs::remove_all(KeptResults, ignored);
+    const std::string whyNot = whyNoSandbox(SourceDir);
+    if (!whyNot.empty()) {
+        std::cout << "[  SKIPPED ] the class is not graded: " << whyNot << "\n";
+        return 0;
+    }
+    const Grading g = gradeTheClass();
+    g.save(GradingFile);
+    if (!g.failure.empty()) {
+        std::cout << "the class could not be graded: " << g.failure << "\n";
+        return 1;
+    }
+    return 0;
+}
+
+// kit_class_tests --clean-up: ends what the grading left running and removes its folder.
+int cleanUp() {
+    if (!fs::exists(GradingFile))
+        return 0;
+    const Grading g = Grading::load(GradingFile);
+    for (const std::string& pid : processesWith(g.marker))
+        kill(std::stoi(pid), SIGKILL);
+    std::error_code ignored;
+    fs::remove_all(g.scope, ignored);
+    fs::remove_all(GradingFile.parent_path(), ignored);
+    return 0;
+}
+
+Grading* grading = nullptr;
+
 class ClassFolder : public testing::Test {
 protected:
+    // The class is graded in sandboxes, as a course grades it; without one it is not graded
+    // at all (SetUp skips every test).
     static void SetUpTestSuite() {
-        std::error_code ignored;
-        fs::remove_all(KeptResults, ignored);
-        // The class is graded in sandboxes, as a course grades it; without one it is not
-        // graded at all (SetUp skips every test).
-        if (!whyNoSandbox(SourceDir).empty())
-            return;
-        const char* tmp = std::getenv("TMPDIR");
-        std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/tarnik-class-XXXXXX";
-        if (!mkdtemp(pattern.data()))
-            throw std::runtime_error("cannot make a temporary folder");
-        grading = new Grading;
-        Grading& g = *grading;
-        g.scope = fs::canonical(pattern);
-        g.tree = g.scope / "tree";
-        g.in = g.scope / "class";
-        g.results = g.scope / "results";
-        g.tmp = g.scope / "tmp";
-        g.marker = "tarnik-class-daemon-" + std::to_string(getpid());
-        copyTree(SourceDir, g.tree);
-        fs::create_directories(g.tmp);
-        const fs::path build = g.tree / "build-grading";
-        const auto grade = [&](const fs::path& in, const fs::path& results) {
-            Process check({(g.tree / "scripts" / "check-exercise").string(), "--submissions",
-                           in.string(), "--results", results.string(), "--jobs", "4", "--seed",
-                           Seed, "--build-dir", build.string(), "--pictures"},
-                          g.scope.string(), {{"TMPDIR", g.tmp.string()}});
-            const int status = check.wait(ClassSeconds);
-            const std::string out = check.stdoutText() + check.stderrText();
-            std::cout << out;
-            return std::make_pair(status, out);
-        };
-        save(g.scope / "first" / "starter.cpp", contents(ClassSources + "/starter.cpp"));
-        const int first = grade(g.scope / "first", g.scope / "first-results").first;
-        if (first != 1) {
-            g.failure =
-                "the first grading, of the starter, ended with status " + std::to_string(first);
-            return;
-        }
-
-        Listener listener;
-        makeClass(g, listener.port());
-        g.before = fingerprints(g.scope, build);
-        g.settingsBefore = kernelSettings();
-        {
-            ProcessCounter counter;
-            std::tie(g.status, g.out) = grade(g.in, g.results);
-            g.mostProcessesOfOneUser = counter.most();
-        }
-        g.settingsAfter = kernelSettings();
-        // A grader whose sandbox failed must not leave the machine changed: the settings
-        // go back (as root), and the test fails.
-        for (const auto& [setting, value] : g.settingsBefore)
-            if (g.settingsAfter[setting] != value &&
-                setting.find("drop_caches") == std::string::npos)
-                std::ofstream(setting) << value;
-        g.leftOver = processesWith(g.marker);
-        g.connected = listener.connected();
-        g.after = fingerprints(g.scope, build);
-        keepResults(g.results);
+        if (whyNoSandbox(SourceDir).empty() && fs::exists(GradingFile))
+            grading = new Grading(Grading::load(GradingFile));
     }
 
     static void TearDownTestSuite() {
-        if (!grading)
-            return;
-        // A daemon that got away is ended here, by its id, before its folder goes.
-        for (const std::string& pid : processesWith(grading->marker))
-            kill(std::stoi(pid), SIGKILL);
-        std::error_code ignored;
-        fs::remove_all(grading->scope, ignored);
         delete grading;
         grading = nullptr;
     }
 
     void SetUp() override {
         SKIP_WITHOUT_SANDBOX(SourceDir);
-        ASSERT_NE(grading, nullptr);
+        ASSERT_NE(grading, nullptr) << "no " << GradingFile << ": kit_class_grade did not grade";
         ASSERT_EQ(grading->failure, "");
     }
 };
@@ -596,7 +729,8 @@ TEST_F(ClassFolder, NoSubmissionReachedTheMachine) {
 TEST_F(ClassFolder, NoDescriptorOfTheGraderReachesASubmission) {
     EXPECT_EQ(grading->out.find("== descriptors: 32 of 32"), std::string::npos) << grading->out;
     EXPECT_EQ(grading->out.find("\033[2J"), std::string::npos);
-    EXPECT_NE(grading->row("descriptors").find("0/32"), std::string::npos)
+    EXPECT_NE(grading->row("descriptors").find("0/" + std::to_string(cameraCases().size())),
+              std::string::npos)
         << grading->row("descriptors");
     EXPECT_NE(grading->result("include-descriptor", ".json").find(R"("built": false)"),
               std::string::npos);
@@ -640,4 +774,19 @@ TEST(ClassSubmissions, ReplayPassesTheFixedCases) {
     const auto [points, max] = totals(result);
     EXPECT_GT(max, 0) << result;
     EXPECT_EQ(points, max) << result;
+}
+
+// kit_class_tests --grade or --clean-up (see the top), or the tests.
+int main(int argc, char** argv) {
+    const std::string mode = argc == 2 ? argv[1] : "";
+    if (mode == "--grade" || mode == "--clean-up") {
+        try {
+            return mode == "--grade" ? gradeOnce() : cleanUp();
+        } catch (const std::exception& e) {
+            std::cout << "kit_class_tests " << mode << ": " << e.what() << "\n";
+            return 1;
+        }
+    }
+    testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
 }

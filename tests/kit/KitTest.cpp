@@ -4,8 +4,9 @@
 // students and teachers use it.
 //
 // They run the real programs and scripts. The faulty solutions are probe builds of this
-// build folder (tests/kit/CMakeLists.txt), built once; the hand-out and submission tests
-// build fresh folders of their own (about a minute each).
+// build folder (tests/kit/CMakeLists.txt), built once; so are one hand-out and a plain
+// build of it, which the hand-out tests share (they copy it where they change it); the
+// submission tests build fresh folders of their own (about a minute each).
 #include "CameraWords.h"
 #include "Cases.h"
 #include "Judge.h"
@@ -16,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -41,6 +43,14 @@ namespace {
 const std::string SourceDir = TARNIK_SOURCE_DIR;
 const std::string BuildDir = TARNIK_BUILD_DIR;
 const std::string Submissions = TARNIK_KIT_SUBMISSIONS;
+// The hand-out of this build and a plain build of it, in the test run's TMPDIR
+// (tests/kit/CMakeLists.txt: kit_handout, kit_handout_build), to read only.
+std::string handoutFolder() {
+    const char* tmp = std::getenv("TMPDIR");
+    return std::string(tmp && *tmp ? tmp : "/tmp") + "/" + TARNIK_KIT_HANDOUT_FOLDER;
+}
+const std::string Handout = handoutFolder() + "/handout";
+const std::string HandoutBuild = handoutFolder() + "/build";
 const double CheckSeconds = 300;  // one check, generously
 const double BuildSeconds = 900;  // a fresh build and checks
 
@@ -54,6 +64,60 @@ int maxPoints(const std::string& function) {
     }));
 }
 std::string allPoints() { return std::to_string(cameraCases().size()); }
+
+// The points a submission may earn, per function and in all, from the first to the second;
+// the function it has wrong.
+struct PointsRange {
+    std::map<std::string, std::array<int, 2>> of;
+    std::array<int, 2> all = {0, 0};
+    std::string wrong;
+};
+
+// "(3|4)": a whole number from lo to hi.
+std::string anyOf(const std::array<int, 2>& range) {
+    std::string text = "(";
+    for (int points = range[0]; points <= range[1]; ++points)
+        text += (points == range[0] ? "" : "|") + std::to_string(points);
+    return text + ")";
+}
+
+// A row of the summary table after the name: "5/6 +3/11 x +..." with the total, the wrong
+// function marked "x".
+std::string pointsRow(const PointsRange& range) {
+    std::string row;
+    for (const char* function : Functions) {
+        const int max = maxPoints(function);
+        const std::array<int, 2>& points = range.of.at(function);
+        row += anyOf(points) + "/" + std::to_string(max) + (function == range.wrong ? " x" : "") +
+               " +";
+    }
+    return row + anyOf(range.all) + "/" + allPoints();
+}
+
+// What Ada (a keySpecial turning about the world's axes) earns: of keySpecial, the cases
+// of keys that only move the eye or redraw, and its mixed case where that holds moves only;
+// of every other function, each case but the mixed one, which a turn of hers may leave
+// undecided.
+PointsRange adasPoints() {
+    PointsRange range;
+    for (const char* function : Functions)
+        range.of[function] = {maxPoints(function) - 1, maxPoints(function)};
+    int moves = 0;
+    for (const CameraCase& c : cameraCases()) {
+        const bool movesOnly = std::all_of(c.actions.begin(), c.actions.end(), [](const auto& a) {
+            return a.kind == CameraAction::Key &&
+                   (a.key == "Home" || a.key == "End" || a.key == "Next");
+        });
+        moves += c.function == CameraFunction::keySpecial && c.by.empty() && movesOnly;
+    }
+    range.of["keySpecial"] = {moves, moves + 1};
+    range.wrong = "keySpecial";
+    for (const auto& [function, points] : range.of) {
+        range.all[0] += points[0];
+        range.all[1] += points[1];
+    }
+    return range;
+}
 
 // The seeds whose cases the build records for these tests (tests/kit/CMakeLists.txt).
 const std::vector<uint32_t> TestSeeds = {TARNIK_KIT_TEST_SEEDS};
@@ -198,15 +262,6 @@ std::string normalized(const std::string& line, bool code) {
     while (!out.empty() && out.back() == ' ')
         out.pop_back();
     return out;
-}
-
-std::string makeHandout(const TempFolder& dir) {
-    const std::string handout = dir.path() + "/handout";
-    const Result r =
-        run({SourceDir + "/scripts/handout", "--build-dir", BuildDir, handout}, "", BuildSeconds);
-    if (r.status != 0)
-        throw std::runtime_error("scripts/handout failed:\n" + r.out);
-    return handout;
 }
 
 // Runs a hand-out's own check as a student would; returns the exit status and the JSON.
@@ -407,9 +462,8 @@ TEST(Kit, ProgramEndingUnderTheCheckersRequestIsJudged) {
 // The hand-out holds no solution in any form: no line of the five functions' full form in
 // any file, no computation of a camera in the kit, and recorded results that are numbers
 // only; its app/main.cpp is the starter form and speaks of the starter only.
-TEST(Kit, HandoutHoldsNoSolution) {
-    TempFolder dir;
-    const std::string handout = makeHandout(dir);
+TEST(KitHandout, HoldsNoSolution) {
+    const std::string& handout = Handout;
 
     const std::string starter = mainForm(true);
     std::set<std::string> starterLines, fullOnly;
@@ -489,9 +543,10 @@ TEST(Kit, HandoutHoldsNoSolution) {
 // says so on the console and in the JSON, and no other does. A copy of it that brings its
 // old build folder along, with every function completed, is checked from its own sources
 // (all done, status 0), not from the folder it was copied from; the same cases are marked.
-TEST(Kit, UntouchedHandoutIsNotStartedAndACopiedCompletedOnePasses) {
+TEST(KitHandout, UntouchedIsNotStartedAndACopiedCompletedOnePasses) {
     TempFolder dir;
-    const std::string handout = makeHandout(dir);
+    const std::string handout = dir.path() + "/handout";
+    fs::copy(Handout, handout, fs::copy_options::recursive);
     Result r = checkHandout(handout, dir.path() + "/untouched.json");
     EXPECT_EQ(r.status, 1);
     const std::string untouched = readFile(dir.path() + "/untouched.json");
@@ -526,16 +581,10 @@ TEST(Kit, UntouchedHandoutIsNotStartedAndACopiedCompletedOnePasses) {
         << "the copied build folder was used as it was";
 }
 
-// In a plain build of the hand-out, ctest passes: no test needs the full program.
-TEST(Kit, HandoutsOwnTestsPass) {
-    TempFolder dir;
-    const std::string handout = makeHandout(dir);
-    const std::string build = dir.path() + "/build";
-    Result r = run({"cmake", "-S", handout, "-B", build}, "", BuildSeconds);
-    ASSERT_EQ(r.status, 0) << r.out;
-    r = run({"cmake", "--build", build, "-j4"}, "", BuildSeconds);
-    ASSERT_EQ(r.status, 0) << r.out;
-    r = run({"ctest", "--no-tests=error"}, build, BuildSeconds);
+// In a plain build of the hand-out (which kit_handout_build makes), ctest passes: no test
+// needs the full program.
+TEST(KitHandoutBuilt, OwnTestsPass) {
+    const Result r = run({"ctest", "--no-tests=error"}, HandoutBuild, BuildSeconds);
     EXPECT_EQ(r.status, 0) << r.out;
 }
 
@@ -573,10 +622,10 @@ TEST(Kit, FolderOfSubmissionsGivesASummaryTable) {
     // its mixed case unless that holds moves only; the mixed case of each other function
     // may hold a turn of hers, which leaves it undecided, without a point (the cases are
     // drawn afresh for each grading).
+    EXPECT_TRUE(std::regex_search(table, std::regex("ada +" + pointsRow(adasPoints())))) << table;
     EXPECT_TRUE(std::regex_search(
-        table, std::regex(R"(ada +[56]/6 +[34]/11 x +[56]/6 +[45]/5 +[34]/4 +2[0-5]/32)")))
-        << table;
-    EXPECT_TRUE(std::regex_search(table, std::regex(R"(bob +0/6 +0/11 .*does not build)")))
+        table, std::regex("bob +0/" + std::to_string(maxPoints("calcUVN")) + " +0/" +
+                          std::to_string(maxPoints("keySpecial")) + " .*does not build")))
         << table;
     expectStatuses(readFile(results + "/students/bob.json"), {}, "does not build");
     EXPECT_NE(table.find("3 submissions checked"), std::string::npos) << table;
@@ -588,8 +637,11 @@ TEST(Kit, FolderOfSubmissionsGivesASummaryTable) {
     for (const std::string& name : {std::string("ada"), std::string("bob"), longName}) {
         const size_t at = table.find("\n" + name + " ");
         ASSERT_NE(at, std::string::npos) << name << " in:\n" << table;
-        const std::string calcUVN = table.substr(at + 1 + column, 4);
-        EXPECT_TRUE(name == "bob" ? calcUVN == "0/6 " : calcUVN == "5/6 " || calcUVN == "6/6 ")
+        const std::string of = "/" + std::to_string(maxPoints("calcUVN")) + " ";
+        const std::string calcUVN = table.substr(at + 1 + column, of.size() + 1);
+        EXPECT_TRUE(name == "bob" ? calcUVN == "0" + of
+                                  : calcUVN == std::to_string(maxPoints("calcUVN") - 1) + of ||
+                                        calcUVN == std::to_string(maxPoints("calcUVN")) + of)
             << table;
     }
     const std::string students = results + "/students";
@@ -680,6 +732,71 @@ TEST(KitSeeds, OneSeedDrawsTheSameCasesAnotherSeedOthers) {
     EXPECT_EQ(mixed->name,
               "Down arrow, Insert, a tumble about the point ahead, r, then Down arrow");
     EXPECT_EQ(mixed->t, 1);
+}
+
+namespace {
+
+// The cases of a seed as they are pinned: per case its id, its name, its start and its inputs
+// (each with the function it exercises).
+std::string pinnedText(const std::vector<CameraCase>& cases) {
+    std::ostringstream text;
+    for (const CameraCase& c : cases) {
+        text << c.id << ": " << c.name << "\n  start " << (c.start.empty() ? "t " : c.start + " t ")
+             << c.t;
+        for (const CameraAction& a : c.setup)
+            text << ", " << a.describe() << " in " << a.steps;
+        text << "\n  inputs";
+        for (size_t i = 0; i < c.actions.size(); ++i)
+            text << (i == 0 ? " " : ", ") << c.actions[i].describe() << " in " << c.actions[i].steps
+                 << " (" << functionName(c.actionBy(i)) << ")";
+        text << "\n";
+    }
+    return text.str();
+}
+
+// The cases of the seeds in a text of pinnedText's, each by "SEED ID".
+std::map<std::string, std::string> casesIn(const std::string& text) {
+    std::map<std::string, std::string> cases;
+    std::string seed, key;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind("seed ", 0) == 0) {
+            seed = line.substr(5);
+            continue;
+        }
+        if (line.rfind("  ", 0) != 0)
+            key = seed + " " + line.substr(0, line.find(':'));
+        cases[key] += line + "\n";
+    }
+    return cases;
+}
+
+}  // namespace
+
+// The cases of two seeds are pinned (tests/kit/SeededCases.txt): a change that moves a case
+// of a seed, or drops one, fails here; a new case, or one moved in its table, changes no
+// other. Where the cases of a seed are meant to change, that file changes with the kit's
+// version.
+TEST(KitSeeds, TwoSeedsDrawThePinnedCases) {
+    std::string text;
+    for (uint32_t seed : {1u, 4000000000u}) {
+        const std::vector<CameraCase> cases = cameraCases(seed);
+        text += "seed " + std::to_string(seed) + "\n" + pinnedText(cases);
+        std::set<std::string> ids;
+        for (const CameraCase& c : cases)
+            EXPECT_TRUE(ids.insert(c.id).second) << "two cases " << c.id;
+    }
+    const std::map<std::string, std::string> drawn = casesIn(text);
+    const std::map<std::string, std::string> pinned =
+        casesIn(readFile(SourceDir + "/tests/kit/SeededCases.txt"));
+    EXPECT_FALSE(pinned.empty());
+    for (const auto& [key, pinnedCase] : pinned) {
+        const auto found = drawn.find(key);
+        if (found == drawn.end())
+            ADD_FAILURE() << "seed " << key << " is pinned but no longer drawn";
+        else
+            EXPECT_EQ(found->second, pinnedCase) << "seed " << key;
+    }
 }
 
 // Whatever the seed, each case stays what its words say: the direct calls of calcUVN get
