@@ -177,7 +177,7 @@ struct Watch {
     GlRecorder recorder;
     Watch() {
         if (const char* path = std::getenv("TARNIK_OUTSIDE_REPORT"))
-            report = open(path, O_WRONLY | O_APPEND | O_CLOEXEC);
+            report = open(path, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
         recorder.keep = false;
         recorder.onCall = onCall;
     }
