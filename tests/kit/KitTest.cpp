@@ -338,7 +338,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 namespace {
 
-// The untouched starter with one function broken (submissions/starter-NAME.patch).
+// The untouched starter with one function broken (submissions/starter-NAME.fault).
 struct BrokenStarter {
     const char* name;
     const char* broken;  // the function broken, or "" for one that is only junk
