@@ -297,6 +297,8 @@ INSTANTIATE_TEST_SUITE_P(
         Fault{"calcUVN-hangs", "calcUVN", "calcUVN, called by init at start-up, never returned"},
         Fault{"calcUVN-exits", "calcUVN",
               "calcUVN, called by init at start-up, ended the program (exit status 1)"},
+        Fault{"calcUVN-exits-initGL-first", "calcUVN",
+              "calcUVN, called by init at start-up, ended the program (exit status 1)"},
         Fault{"keySpecial-world-axes", "keySpecial", "about the world's x axis"},
         Fault{"keySpecial-no-redisplay", "keySpecial",
               "does not request a redisplay: no frame was drawn after it; the camera "
