@@ -84,6 +84,15 @@ void copyCamera(std::array<double, 4>& e, std::array<double, 16>& r) {
             r[4 * row + column] = viewRotation[row][column];
 }
 
+// "main loop", once: at the point of the first frame, or at glutMainLoop in a program
+// that names no such point (a main.cpp from before the points of start-up).
+void sayMainLoop() {
+    if (!mainLoop) {
+        mainLoop = true;
+        say("main loop");
+    }
+}
+
 // The probe's own callbacks: the module's, and a count or a report around them.
 void probeDisplay() {
     const vec4 eyeBefore = eye;
@@ -124,8 +133,8 @@ void onCall(const RecordedCall& call) {
         started = true;
         say("started");
     } else if (call.kind == RecordedCall::MainLoop) {
-        // "main loop" is said before (observeStartUp): a call of calcUVN for the start
-        // that stops is not init's.
+        // Said first: a call of calcUVN for the start that stops is not init's.
+        sayMainLoop();
         if (const char* start = std::getenv(ProbeStartVariable))
             setStart(start);
         Platform::displayFunc(probeDisplay);  // behind the window-size guard, as display is
@@ -162,8 +171,7 @@ void observeStartUp(StartUp point) {
     } else if (point == StartUp::InitGL && reachedCalcUVN && !setUp) {
         setUp = true;
         say("set up");
-    } else if (point == StartUp::FirstFrame && !mainLoop) {
-        mainLoop = true;
-        say("main loop");
+    } else if (point == StartUp::FirstFrame) {
+        sayMainLoop();
     }
 }
