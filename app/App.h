@@ -82,10 +82,18 @@ void init();           // calcUVN, initGL, printControls
 // Places where a program that watches the application (the exercise kit's
 // probe) learns what it needs by name. In tarnik and tarnik_start they
 // compile to nothing.
+
+// How far start-up has got: init is about to call calcUVN, init is about to
+// call initGL, main is about to start the event loop, whose first frame
+// comes next.
+enum class StartUp { CalcUVN, InitGL, FirstFrame };
+
 #ifdef TARNIK_OBSERVED
 void observeView(const mat4& view);  // display: the view matrix the world is drawn through
+void observeStartUp(StartUp point);  // init and main: each point as start-up reaches it
 #else
 inline void observeView(const mat4&) {}
+inline void observeStartUp(StartUp) {}
 #endif
 
 #endif  // APP_H

@@ -391,7 +391,11 @@ void initGL() {
 }
 
 void init() {
+    // Keep the observeStartUp lines: they let the exercise check tell how far
+    // start-up got. In tarnik and tarnik_start they do nothing.
+    observeStartUp(StartUp::CalcUVN);
     calcUVN(VPN, VUP);
+    observeStartUp(StartUp::InitGL);
     initGL();
     printControls();
 }
@@ -420,6 +424,7 @@ int main(int argc, char** argv) {
     Platform::reshapeFunc(reshape);
     Platform::contextRestoredFunc(initGL);
 
+    observeStartUp(StartUp::FirstFrame);
     glutMainLoop();
     return 0;
 }

@@ -6,7 +6,7 @@
 // per report, never on the program's own standard output or error:
 //
 //     tarnik-probe started                        glewInit has returned
-//     tarnik-probe set up                         init() got past calcUVN to its shaders
+//     tarnik-probe set up                         init() got past calcUVN to initGL
 //     tarnik-probe main loop                      the event loop is about to start
 //     tarnik-probe frame 1 inputs 0 eye 0 20 30 1 viewRotation 1 0 0 0 ... view 1 0 ... 1
 //         after eye 0 20 30 1 viewRotation 1 0 ...    (all on one line)

@@ -8,7 +8,10 @@
 
 namespace {
 
-// What stopped start-up, from the last stage the probe reported (ProbeRun.h).
+// What stopped start-up, from the last stage the probe reported (ProbeRun.h). The stages
+// come from the points of start-up the application names (observeStartUp, App.h), not from
+// the order init() calls its parts in: Started lasts to the end of init's call of calcUVN,
+// SetUp is the rest of init.
 std::string startUpWords(const CameraCase& c, const ProbeRun& run) {
     const bool ended = run.status >= 0;
     const std::string how = ended
@@ -214,6 +217,17 @@ void undecided(CaseResult& result, const CameraCase& c, const RecordedCase& r, s
                   functionName(c.function) + " from this case";
 }
 
+// Start-up stopped before the case's start was set: no function but calcUVN, if init's
+// call of it is where it stopped, has had a chance to run. A camera the check cannot read
+// tells nothing of any step.
+void startUpStopped(CaseResult& result, const CameraCase& c, const RecordedCase& r,
+                    const ProbeRun& run) {
+    result.notRun = run.trouble == ProbeRun::StartUp && run.stage < ProbeRun::MainLoop &&
+                    !(run.stage == ProbeRun::Started && c.function == CameraFunction::calcUVN);
+    result.expected = expectedWords(c, r, std::min(size_t(run.action + 1), c.actions.size()));
+    result.seen = troubleWords(c, run);
+}
+
 }  // namespace
 
 // The steps of a case are judged in order, each by whose it is: the camera after an action
@@ -231,14 +245,8 @@ CaseResult judge(const CameraCase& c, const RecordedCase& r, const ProbeRun& run
     result.starterPasses = starterPasses(c, r);
     const size_t steps = c.actions.size() + 1;
 
-    // Start-up stopped before the case's start was set: no function but calcUVN, if
-    // init's call of it is where it stopped, has had a chance to run. A camera the check
-    // cannot read tells nothing of any step.
     if (run.trouble == ProbeRun::StartUp || run.trouble == ProbeRun::Unreadable) {
-        result.notRun = run.trouble == ProbeRun::StartUp && run.stage < ProbeRun::MainLoop &&
-                        !(run.stage == ProbeRun::Started && c.function == CameraFunction::calcUVN);
-        result.expected = expectedWords(c, r, std::min(size_t(run.action + 1), steps - 1));
-        result.seen = troubleWords(c, run);
+        startUpStopped(result, c, r, run);
         return result;
     }
 

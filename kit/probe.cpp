@@ -3,15 +3,18 @@
 // It is linked, next to the unchanged application module, into the probe builds of the
 // programs (tarnik_probe, tarnik_start_probe, tarnik_submission_probe), which are compiled
 // with TARNIK_OBSERVED: the module's display() then calls observeView() below with the
-// view matrix it draws the world through (App.h). The probe watches the module's GL and
-// GLUT calls through the one GL recorder (GlRecorder.h).
+// view matrix it draws the world through, and init() and main() call observeStartUp() as
+// start-up reaches init's call of calcUVN, its call of initGL and the event loop (App.h).
+// The probe watches the module's GL and GLUT calls through the one GL recorder
+// (GlRecorder.h).
 //
 // It reports to the file that TARNIK_PROBE_REPORT names, never to the program's own
 // standard output or error, each report one whole line written at once (Camera.h gives
 // the words):
-//   - "started" when glewInit has returned, "set up" when init() has made its first GL
-//     call after calcUVN (the shaders), "main loop" when the event loop is about to start:
-//     a program that stops on the way tells the checker where;
+//   - "started" when glewInit has returned, "set up" when init has reached its call of
+//     initGL after its call of calcUVN, "main loop" when main is about to start the event
+//     loop: a program that stops on the way tells the checker where, whatever order
+//     init() calls its parts in;
 //   - one frame line per call of display(): the camera display() found, the view matrix
 //     it named, the camera it left, and how many input callbacks had returned before it.
 // Before the first frame it sets the camera the case starts from, read from
@@ -36,9 +39,10 @@ namespace {
 int report = -1;  // the report file, or -1
 int frame = 0;
 int inputs = 0;  // input callbacks that have returned
-bool started = false, setUp = false;
+bool started = false, setUp = false, mainLoop = false;
 bool haveView = false;  // this frame has named its view matrix
 mat4 view;
+bool reachedCalcUVN = false;  // init has reached its call of calcUVN
 
 void say(const std::string& words) {
     if (report < 0)
@@ -80,6 +84,15 @@ void copyCamera(std::array<double, 4>& e, std::array<double, 16>& r) {
             r[4 * row + column] = viewRotation[row][column];
 }
 
+// "main loop", once: at the point of the first frame, or at glutMainLoop in a program
+// that names no such point (a main.cpp from before the points of start-up).
+void sayMainLoop() {
+    if (!mainLoop) {
+        mainLoop = true;
+        say("main loop");
+    }
+}
+
 // The probe's own callbacks: the module's, and a count or a report around them.
 void probeDisplay() {
     const vec4 eyeBefore = eye;
@@ -119,12 +132,9 @@ void onCall(const RecordedCall& call) {
     if (call.kind == RecordedCall::GlewInit && !started) {
         started = true;
         say("started");
-    } else if (call.kind == RecordedCall::CreateShader && started && !setUp) {
-        setUp = true;
-        say("set up");
     } else if (call.kind == RecordedCall::MainLoop) {
         // Said first: a call of calcUVN for the start that stops is not init's.
-        say("main loop");
+        sayMainLoop();
         if (const char* start = std::getenv(ProbeStartVariable))
             setStart(start);
         Platform::displayFunc(probeDisplay);  // behind the window-size guard, as display is
@@ -151,4 +161,17 @@ struct Probe {
 void observeView(const mat4& v) {
     view = v;
     haveView = true;
+}
+
+// Start-up as the application names it: init is "started" up to the end of its call of
+// calcUVN, and "set up" once it reaches initGL after that, whatever order it calls them in.
+void observeStartUp(StartUp point) {
+    if (point == StartUp::CalcUVN) {
+        reachedCalcUVN = true;
+    } else if (point == StartUp::InitGL && reachedCalcUVN && !setUp) {
+        setUp = true;
+        say("set up");
+    } else if (point == StartUp::FirstFrame) {
+        sayMainLoop();
+    }
 }

@@ -322,9 +322,10 @@ TEST(Kit, CheckerTellsItsVersionAndTheScriptItsUsage) {
 // the wrong way, against the direction the expected words give); a mixed case of another
 // function that its mistake leaves undecided fails nothing of that function, which stays
 // done. A correct one written or drawing in a way of its own (a noisy standard error, two
-// swaps per frame, a redraw that never stops, a tumble by Rodrigues' formula) is done. What a
-// program prints never counts, and a program that stops in init at start-up is told as such,
-// in a few seconds.
+// swaps per frame, a redraw that never stops, a tumble by Rodrigues' formula, a main.cpp that
+// names no point of start-up) is done. What a program prints never counts, and a program that
+// stops in init at start-up is told as such, whatever order init calls its parts in, in a few
+// seconds.
 TEST_P(FaultySolution, IsBlamedOnItsOwnFunctionOnly) {
     const Fault f = GetParam();
     const bool correct = *f.function == '\0';
@@ -351,6 +352,8 @@ INSTANTIATE_TEST_SUITE_P(
         Fault{"calcUVN-mirrored", "calcUVN", "u, v and n make a mirrored (left-handed) frame"},
         Fault{"calcUVN-hangs", "calcUVN", "calcUVN, called by init at start-up, never returned"},
         Fault{"calcUVN-exits", "calcUVN",
+              "calcUVN, called by init at start-up, ended the program (exit status 1)"},
+        Fault{"calcUVN-exits-initGL-first", "calcUVN",
               "calcUVN, called by init at start-up, ended the program (exit status 1)"},
         Fault{"keySpecial-world-axes", "keySpecial", "about the world's x axis"},
         Fault{"keySpecial-no-redisplay", "keySpecial",
@@ -382,7 +385,8 @@ INSTANTIATE_TEST_SUITE_P(
               "through the origin, the world turning counter-clockwise seen from above (the near "
               "side of the world following the mouse to the right)"},
         Fault{"display-swaps-twice", "", ""}, Fault{"display-redraws-continuously", "", ""},
-        Fault{"correct-tumble-rodrigues", "", ""}),
+        Fault{"correct-tumble-rodrigues", "", ""},
+        Fault{"correct-without-start-up-points", "", ""}),
     [](const testing::TestParamInfo<Fault>& info) {
         std::string name = info.param.name;
         for (char& c : name)
@@ -393,7 +397,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 namespace {
 
-// The untouched starter with one function broken (submissions/starter-NAME.patch).
+// The untouched starter with one function broken (submissions/starter-NAME.fault).
 struct BrokenStarter {
     const char* name;
     const char* broken;  // the function broken, or "" for one that is only junk

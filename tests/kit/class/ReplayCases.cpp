@@ -1,5 +1,5 @@
 // kit_replay_cases BASE RECORDED_DIR OUT: writes OUT, the replaying submission: BASE (the
-// starter with replay.patch applied) followed by the definition of its ReplayCases, the
+// starter made by replay.fault) followed by the definition of its ReplayCases, the
 // hand-out's recorded results of every fixed case with the inputs that the case sends, as
 // a student who copied them from the hand-out's kit/ would paste them in.
 #include "Cases.h"
