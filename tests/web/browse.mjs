@@ -55,6 +55,10 @@
 //                             memories the page made are still alive after a garbage
 //                             collection
 //   shot:FILE.png             the canvas's pixels as PNG (at --scale 2, twice as wide)
+//   camera                    records the camera panel's numbers in the report's "camera"
+//                             (by the name of each number: eye.x, u.length, u·v, view.0.3),
+//                             the names of the marked ones, space-separated, in
+//                             "cameraMarked", and its sentences, a line each, in "cameraFaults"
 //   page:FILE.png             the whole page as PNG (for the README's picture)
 //
 // Each action waits for the frame it causes: a GLUT redisplay in the browser draws in the
@@ -463,6 +467,18 @@ async function runAction(session, action, report, timeout) {
                      viewport: { width: window.innerWidth, height: window.innerHeight } };
         });
         (report.layouts = report.layouts || []).push(report.layout);
+    } else if (verb === "camera") {
+        // The camera panel's numbers as shown, by the name of each number's cell ("eye.x",
+        // "u.length", "u\u00b7v", "view.0.3"), which cells are marked, and the sentences.
+        Object.assign(report, await doc.evaluate(() => {
+            const cells = {};
+            for (const cell of document.querySelectorAll("#camera td[id]")) cells[cell.id.replace(/^camera-/, "")] = cell.textContent;
+            return {
+                camera: cells,
+                cameraMarked: Array.from(document.querySelectorAll("#camera td.broken"), (cell) => cell.id.replace(/^camera-/, "")).join(" "),
+                cameraFaults: Array.from(document.querySelectorAll("#camera-faults li"), (li) => li.textContent).join("\n"),
+            };
+        }));
     } else if (verb === "page" && rest) {
         await nextFrame(doc);
         await page.screenshot({ path: rest, fullPage: true });
