@@ -67,7 +67,7 @@ EOF
     cat >"$tree/CMakeLists.txt" <<'EOF'
 cmake_minimum_required(VERSION 3.25)
 project(Fake NONE)
-foreach(program tarnik tarnik_start)
+foreach(program tarnik tarnik_start tarnik_outside)
   add_custom_target(${program} COMMAND ${CMAKE_COMMAND} -E touch ${CMAKE_BINARY_DIR}/${program})
 endforeach()
 add_custom_target(xdrive
@@ -179,6 +179,8 @@ for script in run test web screenshots bench handout; do
 done
 ln -s "$tree/.ci/run" "$folder/bin/ci"
 expect 0 "run: no X display, so tarnik ran under a virtual one" "$folder/bin/run"
+expect 0 "$tree/build/tarnik-outside-first-frame.png" "$folder/bin/run" --outside
+[ -f "$tree/build/tarnik-outside-first-frame.png" ] || failed "run --outside saved no outside view"
 for link in test web screenshots bench ci; do
     expect 42 "install-deps reached" env FAKE_STOP=1 "$folder/bin/$link"
 done

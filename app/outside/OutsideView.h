@@ -1,0 +1,25 @@
+// OutsideView.h: the outside view, the program's world seen from a camera of its own with
+// the program's camera drawn in it.
+//
+// drawOutsideView draws, into the current GL context and its current viewport, the scene
+// of app/main.cpp (the world's axes, the car and the slab) from `outside`, and in it the
+// program's camera `camera`:
+//   - its eye: a small yellow cube, turned with the camera;
+//   - its axes u, v and n: red, green and blue rods of length CameraAxisLength from the eye;
+//   - its view volume: white lines, the frustum of its fovy and aspect from zNear out to
+//     the marker's distance d;
+//   - the marker cube d ahead, white, as the program draws it;
+//   - the tumble point in use (the origin, or the point d ahead after t): a magenta wire
+//     cube around it.
+// It draws with the application's own shader program, shapes and scene (App.h), which
+// must be set up in the current context (initGL), and leaves the uniforms "projection",
+// "model_view" and "model_color" changed; it clears the colour and depth buffers first and
+// does not swap. The desktop's second window (OutsideWindow.cpp) and the pages call it.
+#ifndef OUTSIDE_VIEW_H
+#define OUTSIDE_VIEW_H
+
+#include "OutsideCamera.h"
+
+void drawOutsideView(const OutsideCamera& outside, const SeenCamera& camera);
+
+#endif  // OUTSIDE_VIEW_H
