@@ -10,9 +10,11 @@
 //     numbers[4..19]    viewRotation, row after row (rows u, v, n and row 3)
 //     numbers[20..35]   the view matrix, row after row
 //
-// The page shows them and marks what breaks a camera frame (page.html.in). Nothing here
-// makes a GL call, so the canvas's picture is the same as without the panel.
+// The page shows them and marks what breaks a camera frame (page.html.in). Then the outside
+// view draws the same camera (PageOutside.cpp), in a context of its own: the program's
+// canvas shows the same picture as without the panel and the outside view.
 #include "App.h"
+#include "PageOutside.h"
 
 #include <emscripten.h>
 
@@ -32,4 +34,5 @@ void observeView(const mat4& view) {
             numbers[20 + 4 * row + column] = view[row][column];
         }
     showCamera(numbers);
+    showOutsideFrame();
 }

@@ -314,8 +314,9 @@ TEST_P(Page, LoadsShowsTheControlsTextAndDraws) {
                   .find("Escape quits too, and the Left arrow turns the camera left."),
               std::string::npos)
         << page.report;
-    // The program's own context is the only one: the page's WebGL 2 check makes none.
-    EXPECT_NE(page.report.find("\"webglContexts\": 1\n"), std::string::npos) << page.report;
+    // The program's own context and the outside view's are the only ones: the page's WebGL
+    // 2 check makes none.
+    EXPECT_NE(page.report.find("\"webglContexts\": 2\n"), std::string::npos) << page.report;
 
     // The grey clear colour in the corner, and the scene over a good part of the canvas.
     const Image canvas = Image::readPng(dir.path() + "/start.png");
@@ -967,9 +968,11 @@ TEST(SingleFilePage, RunsAloneFromAServerAndFromDisk) {
 }
 
 // The controls text beside the canvas on a laptop's 1366 x 768 screen (the browser's
-// window 1366 x 650 inside its bars), all of it above the fold; under the canvas on a
-// phone 390 pixels wide, the canvas as wide as the screen lets it be, drawn at the
-// screen's resolution, and nothing wider than the screen.
+// window 1366 x 650 inside its bars), all of it above the fold, with the outside view
+// hidden; with it, the two canvases side by side and the camera panel beside them, above
+// the fold. Under the canvas on a phone 390 pixels wide, the canvas as wide as the screen
+// lets it be, drawn at the screen's resolution, the outside view under it, and nothing
+// wider than the screen.
 TEST(PageLayout, TextBesideTheCanvasOnALaptopUnderItOnAPhone) {
     ASSERT_EQ(missingPrerequisite("tarnik"), "");
     struct Box {
@@ -989,9 +992,26 @@ TEST(PageLayout, TextBesideTheCanvasOnALaptopUnderItOnAPhone) {
         return Box{number("left"), number("top"), number("right"), number("bottom")};
     };
     {
-        SCOPED_TRACE("laptop");
+        SCOPED_TRACE("laptop, the outside view shown");
         const PageRun page =
             runPage(WebDir + "/tarnik.html", {"layout"}, {"--viewport", "1366x650"});
+        ASSERT_EQ(page.status, 0) << page.report << page.diagnostics;
+        const Box canvas = box(page.report, "canvas"), outside = box(page.report, "outside"),
+                  camera = box(page.report, "camera");
+        EXPECT_GE(canvas.right - canvas.left, 400) << page.report;
+        EXPECT_EQ(outside.right - outside.left, canvas.right - canvas.left) << page.report;
+        EXPECT_EQ(outside.top, canvas.top) << page.report;
+        EXPECT_GE(outside.left, canvas.right) << page.report;
+        EXPECT_GE(camera.left, outside.right) << page.report;
+        EXPECT_LE(canvas.bottom, 650) << page.report;
+        EXPECT_LE(outside.bottom, 650) << page.report;
+        EXPECT_LE(camera.bottom, 650) << page.report;
+        EXPECT_LE(box(page.report, "page").right, 1366) << page.report;
+    }
+    {
+        SCOPED_TRACE("laptop, the outside view hidden");
+        const PageRun page = runPage(WebDir + "/tarnik.html", {"outside-switch", "layout"},
+                                     {"--viewport", "1366x650"});
         ASSERT_EQ(page.status, 0) << page.report << page.diagnostics;
         const Box canvas = box(page.report, "canvas"), stdoutText = box(page.report, "stdout");
         EXPECT_EQ(canvas.right - canvas.left, 512) << page.report;
@@ -1011,6 +1031,10 @@ TEST(PageLayout, TextBesideTheCanvasOnALaptopUnderItOnAPhone) {
         EXPECT_GE(stdoutText.top, canvas.bottom) << page.report;
         EXPECT_NEAR(box(page.report, "buffer").right, 3 * (canvas.right - canvas.left), 1)
             << page.report;
+        const Box outside = box(page.report, "outside");
+        EXPECT_GE(outside.top, canvas.bottom) << page.report;
+        EXPECT_EQ(outside.right - outside.left, canvas.right - canvas.left) << page.report;
+        EXPECT_LE(box(page.report, "camera").right, 390) << page.report;
         EXPECT_LE(box(page.report, "page").right, 390) << page.report;
     }
     {
@@ -1024,6 +1048,7 @@ TEST(PageLayout, TextBesideTheCanvasOnALaptopUnderItOnAPhone) {
         EXPECT_LE(box(page.report, "status").bottom, 390) << page.report;
         EXPECT_LE(box(page.report, "keypad").bottom, 390) << page.report;
         EXPECT_GE(box(page.report, "keypad").left, canvas.right) << page.report;
+        EXPECT_GE(box(page.report, "outside").top, canvas.bottom) << page.report;
         EXPECT_LE(box(page.report, "page").right, 844) << page.report;
     }
     {
@@ -1350,6 +1375,105 @@ TEST(CameraPanelBrokenFrame, MarksAnAxisNotOfUnitLengthAndSaysWhichRule) {
         "not seen from eye.",
     };
     EXPECT_EQ(splitLines(field(page.report, "cameraFaults")), faults) << page.report;
+}
+
+// ---- The outside view ---------------------------------------------------------------------
+// The outside view's canvas beside the program's: it follows every frame of the program,
+// shows its camera (the eye's yellow cube), and its own drags, wheel and keys move its
+// camera alone: the program's canvas and camera stay exactly as they were, even for a key
+// the program would turn at. r gives the start view for the camera shown, as a page that
+// had the same input and then r shows it.
+
+// The pixels of `a` that are not the same in `b`.
+int differentPixels(const Image& a, const Image& b) {
+    int different = 0;
+    for (int y = 0; y < std::min(a.height, b.height); ++y)
+        for (int x = 0; x < std::min(a.width, b.width); ++x)
+            different += a.at(x, y) == b.at(x, y) ? 0 : 1;
+    return different;
+}
+
+int yellowPixels(const Image& image) {
+    int yellow = 0;
+    for (int y = 0; y < image.height; ++y)
+        for (int x = 0; x < image.width; ++x) {
+            const Pixel p = image.at(x, y);
+            yellow += p.r > 200 && p.g > 200 && p.b < 60 ? 1 : 0;
+        }
+    return yellow;
+}
+
+TEST(OutsideView, FollowsTheProgramAndItsOwnInputLeavesTheProgramAlone) {
+    ASSERT_EQ(missingPrerequisite("tarnik"), "");
+    TempFolder dir;
+    const auto png = [&](const std::string& name) { return dir.path() + "/" + name + ".png"; };
+    const std::vector<std::string> programInput = {"key:Up*3", "key:End*5"};
+    std::vector<std::string> actions = {"view-shot:" + png("start")};
+    actions.insert(actions.end(), programInput.begin(), programInput.end());
+    for (const std::string& action :
+         {"shot:" + png("program"), "view-shot:" + png("moved"),
+          std::string("view-drag:left:80:30"), "view-shot:" + png("orbited"),
+          std::string("view-drag:middle:0:40"), std::string("view-wheel:2"),
+          std::string("view-key:Up"), std::string("view-key:Home"), "view-shot:" + png("zoomed"),
+          std::string("view-key:r"), "view-shot:" + png("reset"), "shot:" + png("program-after"),
+          std::string("camera")})
+        actions.push_back(action);
+    const PageRun page = runPage(WebDir + "/tarnik.html", actions);
+    ASSERT_EQ(page.status, 0) << page.report << page.diagnostics;
+    EXPECT_TRUE(noErrors(page.report)) << page.report;
+
+    const Image start = Image::readPng(png("start")), moved = Image::readPng(png("moved")),
+                orbited = Image::readPng(png("orbited")), zoomed = Image::readPng(png("zoomed")),
+                reset = Image::readPng(png("reset"));
+    EXPECT_EQ(start.width, 512);
+    EXPECT_GT(yellowPixels(start), 20) << "no eye in the outside view";
+    EXPECT_GT(differentPixels(start, moved), 500) << "the outside view did not follow the camera";
+    EXPECT_GT(differentPixels(moved, orbited), 5000) << "the left drag turned nothing";
+    EXPECT_GT(differentPixels(orbited, zoomed), 5000)
+        << "the middle drag and the wheel zoomed nothing";
+
+    // The program's picture and camera: as the program's own input left them.
+    EXPECT_TRUE(Image::readPng(png("program")) == Image::readPng(png("program-after")))
+        << "the outside view's input changed the program's canvas";
+    expectPanelShows(page.report, probedLastFrame("tarnik_probe", programInput));
+
+    // r: the start view for this camera, as in a page that had the program's input and r.
+    std::vector<std::string> again = programInput;
+    again.push_back("view-key:r");
+    again.push_back("view-shot:" + png("reset-again"));
+    const PageRun second = runPage(WebDir + "/tarnik.html", again);
+    ASSERT_EQ(second.status, 0) << second.report << second.diagnostics;
+    EXPECT_EQ(differentPixels(reset, Image::readPng(png("reset-again"))), 0);
+    EXPECT_GT(differentPixels(zoomed, reset), 5000);
+}
+
+// The switch hides the outside view (it takes no room then) and shows it again, drawn at
+// once with the camera the program has now, as a page that never hid it shows it; the
+// program's canvas is the same either way.
+TEST(OutsideView, SwitchHidesItAndShowsItAgainAsItWouldBe) {
+    ASSERT_EQ(missingPrerequisite("tarnik"), "");
+    TempFolder dir;
+    const auto png = [&](const std::string& name) { return dir.path() + "/" + name + ".png"; };
+    const PageRun page =
+        runPage(WebDir + "/tarnik.html", {"outside-switch", "layout", "key:Right*4",
+                                          "shot:" + png("hidden"), "outside-switch", "layout",
+                                          "view-shot:" + png("shown"), "shot:" + png("program")});
+    ASSERT_EQ(page.status, 0) << page.report << page.diagnostics;
+    const size_t hiddenLayout = page.report.find("\"outside\": {", page.report.find("\"layouts\""));
+    const size_t shownLayout = page.report.find("\"outside\": {", hiddenLayout + 1);
+    ASSERT_NE(shownLayout, std::string::npos) << page.report;
+    EXPECT_EQ(number(page.report, "right", hiddenLayout), 0)
+        << "the hidden outside view takes room";
+    EXPECT_GT(number(page.report, "right", shownLayout), 0) << page.report;
+
+    const PageRun direct =
+        runPage(WebDir + "/tarnik.html",
+                {"key:Right*4", "view-shot:" + png("direct"), "shot:" + png("direct-program")});
+    ASSERT_EQ(direct.status, 0) << direct.report << direct.diagnostics;
+    EXPECT_EQ(differentPixels(Image::readPng(png("shown")), Image::readPng(png("direct"))), 0);
+    const Image program = Image::readPng(png("direct-program"));
+    EXPECT_TRUE(Image::readPng(png("hidden")) == program);
+    EXPECT_TRUE(Image::readPng(png("program")) == program);
 }
 
 // A context the browser takes away and gives back: the program makes its shaders and
