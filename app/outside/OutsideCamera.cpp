@@ -4,6 +4,7 @@
 #include "App.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <vector>
 
@@ -60,7 +61,7 @@ namespace {
 
 // The points of the program's camera that must stay in view: its eye, the tips of its
 // three axes and the marker cube.
-std::vector<vec4> cameraPoints(const SeenCamera& c) {
+std::array<vec4, 5> cameraPoints(const SeenCamera& c) {
     const mat4 toWorld = c.toWorld();
     return {
         c.eye,

@@ -14,7 +14,10 @@
 // It draws with the application's own shader program, shapes and scene (App.h), which
 // must be set up in the current context (initGL), and leaves the uniforms "projection",
 // "model_view" and "model_color" changed; it clears the colour and depth buffers first and
-// does not swap. The desktop's second window (OutsideWindow.cpp) and the pages call it.
+// does not swap. So it draws in a context the application has set up: the desktop's
+// second window (OutsideWindow.cpp) shares the program's. Its glClear clears the whole
+// drawing buffer unless a scissor box limits it, as one canvas that shows both views
+// would need.
 #ifndef OUTSIDE_VIEW_H
 #define OUTSIDE_VIEW_H
 

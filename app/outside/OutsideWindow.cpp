@@ -37,7 +37,7 @@ const int Gap = 8;  // pixels between the two windows
 int window = 0;  // the outside window, once open
 int width = 0, height = 0;
 OutsideCamera outside;
-SeenCamera seen;       // the program's camera as its last frame left it
+SeenCamera seen;       // the program's camera as its last frame drew it
 bool started = false;  // the program has drawn a frame, and outside was fitted to it
 enum Drag { NoDrag, Orbit, Zoom } drag = NoDrag;
 int lastX = 0, lastY = 0;

@@ -153,7 +153,8 @@ struct OutsidePair {
         o.env.push_back({"TARNIK_OUTSIDE_REPORT", report});
         return o;
     }
-    OutsidePair() : app("tarnik_outside", options(report)) {
+    explicit OutsidePair(const std::string& program = "tarnik_outside")
+        : app(program, options(report)) {
         waitForFirstPicture(app);
         outside = app.x().findWindow(OutsideTitle, 30);
         if (outside == 0)
@@ -173,6 +174,47 @@ struct OutsidePair {
         settleOutside();
     }
 };
+
+// The picture shows the eye's cube and the ends of the rods u, v and n where glm projects
+// them: the program's camera `s` (the probe's), seen through the outside camera of the
+// frame `f`; `f` also holds the program's camera the outside view drew, which must be
+// the probe's. A failing picture is saved in the working directory, named after `name`.
+void expectCameraWhereItProjects(const Image& picture, const OutsideFrame& f, const CameraState& s,
+                                 const std::string& name) {
+    const glm::dvec3 eye(s.eye[0], s.eye[1], s.eye[2]);
+    glm::dmat3 axes;
+    for (int row = 0; row < 3; ++row)
+        for (int column = 0; column < 3; ++column)
+            axes[row][column] = s.rotation[4 * row + column];
+    // The outside view drew the camera that the probe reports.
+    EXPECT_LT(glm::length(f.programEye - eye), 1e-5);
+    for (int row = 0; row < 3; ++row)
+        EXPECT_LT(glm::length(f.axes[row] - axes[row]), 1e-5) << "row " << row;
+
+    const glm::dvec2 e = project(f, eye, picture.width, picture.height);
+    glm::dvec2 seen;
+    ASSERT_TRUE(eyeCube(picture, e, seen)) << "no yellow eye near " << e.x << ", " << e.y;
+    EXPECT_LT(glm::length(seen - e), 2.0) << "the eye is drawn at " << seen.x << ", " << seen.y
+                                          << ", projected to " << e.x << ", " << e.y;
+    const char* const names[3] = {"u", "v", "n"};
+    for (int k = 0; k < 3; ++k) {
+        const glm::dvec2 tip =
+            project(f, eye + double(CameraAxisLength) * axes[k], picture.width, picture.height);
+        const double length = glm::length(tip - e);
+        // A rod seen nearly end-on shows no tip to find: the steps avoid that.
+        ASSERT_GT(length, 8.0) << names[k];
+        const double reach = rodReach(picture, rodColours[k], e, tip);
+        EXPECT_LT(std::abs(reach - length), 2.0)
+            << "the rod " << names[k] << " ends " << reach
+            << " pixels from the eye, its tip projects to " << length << " (at " << tip.x << ", "
+            << tip.y << ")";
+    }
+    if (::testing::Test::HasFailure()) {
+        const std::string path = "outside-failed-" + name + ".png";
+        picture.writePng(path);
+        ADD_FAILURE() << "the outside picture is " << path;
+    }
+}
 
 TEST(OutsideDisplay, TheEyeAndTheTipsOfItsAxesAreWhereTheCameraProjects) {
     VirtualDisplay display;
@@ -204,47 +246,24 @@ TEST(OutsideDisplay, TheEyeAndTheTipsOfItsAxesAreWhereTheCameraProjects) {
             act(pair.app, actions[i - 1]);
             pair.settleOutside();
         }
-        const Image picture = pair.outsideShot();
         const OutsideFrame f = lastOutsideFrame(pair.report);
         if (i == 0)
             start = f;
-        const CameraState& s = states[i];
-        const glm::dvec3 eye(s.eye[0], s.eye[1], s.eye[2]);
-        glm::dmat3 axes;
-        for (int row = 0; row < 3; ++row)
-            for (int column = 0; column < 3; ++column)
-                axes[row][column] = s.rotation[4 * row + column];
-        // The outside view drew the camera that the probe reports.
-        EXPECT_LT(glm::length(f.programEye - eye), 1e-5);
-        for (int row = 0; row < 3; ++row)
-            EXPECT_LT(glm::length(f.axes[row] - axes[row]), 1e-5) << "row " << row;
-
-        const glm::dvec2 e = project(f, eye, picture.width, picture.height);
-        glm::dvec2 seen;
-        ASSERT_TRUE(eyeCube(picture, e, seen)) << "no yellow eye near " << e.x << ", " << e.y;
-        EXPECT_LT(glm::length(seen - e), 2.0) << "the eye is drawn at " << seen.x << ", " << seen.y
-                                              << ", projected to " << e.x << ", " << e.y;
-        const char* const names[3] = {"u", "v", "n"};
-        for (int k = 0; k < 3; ++k) {
-            const glm::dvec2 tip =
-                project(f, eye + double(CameraAxisLength) * axes[k], picture.width, picture.height);
-            const double length = glm::length(tip - e);
-            // A rod seen nearly end-on shows no tip to find: the steps avoid that.
-            ASSERT_GT(length, 8.0) << names[k];
-            const double reach = rodReach(picture, rodColours[k], e, tip);
-            EXPECT_LT(std::abs(reach - length), 2.0)
-                << "the rod " << names[k] << " ends " << reach
-                << " pixels from the eye, its tip projects to " << length << " (at " << tip.x
-                << ", " << tip.y << ")";
-        }
-        if (::testing::Test::HasFailure()) {
-            const std::string path = "/tmp/tarnik-outside-failed-" + std::to_string(i) + ".png";
-            picture.writePng(path);
-            ADD_FAILURE() << "the outside picture is " << path;
-        }
+        expectCameraWhereItProjects(pair.outsideShot(), f, states[i], "step-" + std::to_string(i));
     }
     // The view followed the camera out of the start view.
     EXPECT_GT(glm::length(lastOutsideFrame(pair.report).outsideEye - start.outsideEye), 1.0);
+}
+
+// The starter's camera, as its five functions leave it before they are written: at the
+// start position with the identity for viewRotation.
+TEST(OutsideDisplay, TheStartersCameraIsWhereItProjects) {
+    VirtualDisplay display;
+    const std::vector<CameraState> states = cameraStates("tarnik_start_probe", {});
+    ASSERT_EQ(states.size(), 1u);
+    OutsidePair pair("tarnik_start_outside");
+    expectCameraWhereItProjects(pair.outsideShot(), lastOutsideFrame(pair.report), states[0],
+                                "starter");
 }
 
 TEST(OutsideDisplay, ItsOwnCameraChangesNothingInTheProgramWindow) {
@@ -292,8 +311,12 @@ TEST(OutsideDisplay, ItsOwnCameraChangesNothingInTheProgramWindow) {
     EXPECT_EQ(pair.app.frames(), programFrames);
     EXPECT_EQ(pair.app.shot(), program);
 
-    // The program moving its car changes the outside picture, not the outside camera.
+    // Drawn again (t twice changes nothing it shows), the program shows its camera as it was.
     x.focus(pair.app.window());
+    pair.app.press("t", 2);
+    EXPECT_EQ(pair.app.shot(), program) << "the program's camera moved";
+
+    // The program moving its car changes the outside picture, not the outside camera.
     pair.outsideInput([&] { pair.app.press("f", 5); });
     const OutsideFrame after = lastOutsideFrame(pair.report);
     EXPECT_EQ(after.outsideEye, start.outsideEye);
