@@ -9,7 +9,8 @@
 // hook says so and stops the program there. The page asks nothing of the browser before,
 // so the program's context is the only one made.
 //
-// The keys of the page as the desktop program gets them from freeglut on X. Emscripten's
+// The keys of the page as the desktop program gets them from freeglut on X (all keys but
+// those the page keeps for itself, Module.forProgram: the outside view's). Emscripten's
 // GLUT reads the physical key (keyCode) and the Shift key alone: it would hand the program
 // 'f' with Caps Lock on, drop every key pressed with Alt or Ctrl, and keep the browser's
 // own keys (F5, F11, Tab, Backspace) from the browser. Its key-down handler is replaced
@@ -245,6 +246,7 @@
   }
 
   GLUT.onKeydown = (event) => {
+    if (Module.forProgram && !Module.forProgram(event)) return;  // the page's other keys
     const key = desktopKey(event);
     if (key === null) return;
     const callback = key.special !== undefined ? GLUT.specialFunc : GLUT.keyboardFunc;

@@ -7,6 +7,7 @@
 // where 44 to 742 differ at their own place. A drag that lags one motion event behind (the
 // browser's GLUT hands its motion callback the position of the previous event, which
 // app/Platform.h undoes) gives 1700 to 4800.
+#include "Camera.h"
 #include "Controls.h"
 #include "Image.h"
 #include "Process.h"
@@ -17,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -24,6 +26,7 @@
 #include <iterator>
 #include <memory>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -311,8 +314,9 @@ TEST_P(Page, LoadsShowsTheControlsTextAndDraws) {
                   .find("Escape quits too, and the Left arrow turns the camera left."),
               std::string::npos)
         << page.report;
-    // The program's own context is the only one: the page's WebGL 2 check makes none.
-    EXPECT_NE(page.report.find("\"webglContexts\": 1\n"), std::string::npos) << page.report;
+    // The program's own context and the outside view's are the only ones: the page's WebGL
+    // 2 check makes none.
+    EXPECT_NE(page.report.find("\"webglContexts\": 2\n"), std::string::npos) << page.report;
 
     // The grey clear colour in the corner, and the scene over a good part of the canvas.
     const Image canvas = Image::readPng(dir.path() + "/start.png");
@@ -964,9 +968,11 @@ TEST(SingleFilePage, RunsAloneFromAServerAndFromDisk) {
 }
 
 // The controls text beside the canvas on a laptop's 1366 x 768 screen (the browser's
-// window 1366 x 650 inside its bars), all of it above the fold; under the canvas on a
-// phone 390 pixels wide, the canvas as wide as the screen lets it be, drawn at the
-// screen's resolution, and nothing wider than the screen.
+// window 1366 x 650 inside its bars), all of it above the fold, with the outside view
+// hidden; with it, the two canvases side by side and the camera panel beside them, above
+// the fold. Under the canvas on a phone 390 pixels wide, the canvas as wide as the screen
+// lets it be, drawn at the screen's resolution, the outside view under it, and nothing
+// wider than the screen.
 TEST(PageLayout, TextBesideTheCanvasOnALaptopUnderItOnAPhone) {
     ASSERT_EQ(missingPrerequisite("tarnik"), "");
     struct Box {
@@ -986,9 +992,26 @@ TEST(PageLayout, TextBesideTheCanvasOnALaptopUnderItOnAPhone) {
         return Box{number("left"), number("top"), number("right"), number("bottom")};
     };
     {
-        SCOPED_TRACE("laptop");
+        SCOPED_TRACE("laptop, the outside view shown");
         const PageRun page =
             runPage(WebDir + "/tarnik.html", {"layout"}, {"--viewport", "1366x650"});
+        ASSERT_EQ(page.status, 0) << page.report << page.diagnostics;
+        const Box canvas = box(page.report, "canvas"), outside = box(page.report, "outside"),
+                  camera = box(page.report, "camera");
+        EXPECT_GE(canvas.right - canvas.left, 400) << page.report;
+        EXPECT_EQ(outside.right - outside.left, canvas.right - canvas.left) << page.report;
+        EXPECT_EQ(outside.top, canvas.top) << page.report;
+        EXPECT_GE(outside.left, canvas.right) << page.report;
+        EXPECT_GE(camera.left, outside.right) << page.report;
+        EXPECT_LE(canvas.bottom, 650) << page.report;
+        EXPECT_LE(outside.bottom, 650) << page.report;
+        EXPECT_LE(camera.bottom, 650) << page.report;
+        EXPECT_LE(box(page.report, "page").right, 1366) << page.report;
+    }
+    {
+        SCOPED_TRACE("laptop, the outside view hidden");
+        const PageRun page = runPage(WebDir + "/tarnik.html", {"outside-switch", "layout"},
+                                     {"--viewport", "1366x650"});
         ASSERT_EQ(page.status, 0) << page.report << page.diagnostics;
         const Box canvas = box(page.report, "canvas"), stdoutText = box(page.report, "stdout");
         EXPECT_EQ(canvas.right - canvas.left, 512) << page.report;
@@ -1008,6 +1031,10 @@ TEST(PageLayout, TextBesideTheCanvasOnALaptopUnderItOnAPhone) {
         EXPECT_GE(stdoutText.top, canvas.bottom) << page.report;
         EXPECT_NEAR(box(page.report, "buffer").right, 3 * (canvas.right - canvas.left), 1)
             << page.report;
+        const Box outside = box(page.report, "outside");
+        EXPECT_GE(outside.top, canvas.bottom) << page.report;
+        EXPECT_EQ(outside.right - outside.left, canvas.right - canvas.left) << page.report;
+        EXPECT_LE(box(page.report, "camera").right, 390) << page.report;
         EXPECT_LE(box(page.report, "page").right, 390) << page.report;
     }
     {
@@ -1021,6 +1048,7 @@ TEST(PageLayout, TextBesideTheCanvasOnALaptopUnderItOnAPhone) {
         EXPECT_LE(box(page.report, "status").bottom, 390) << page.report;
         EXPECT_LE(box(page.report, "keypad").bottom, 390) << page.report;
         EXPECT_GE(box(page.report, "keypad").left, canvas.right) << page.report;
+        EXPECT_GE(box(page.report, "outside").top, canvas.bottom) << page.report;
         EXPECT_LE(box(page.report, "page").right, 844) << page.report;
     }
     {
@@ -1185,6 +1213,267 @@ TEST(PageLayout, StatusIsAnnouncedAndTheCanvasNamedAndFocusable) {
     EXPECT_NE(page.str().find("<canvas id=\"canvas\" width=\"512\" height=\"512\" tabindex=\"0\" "
                               "role=\"application\"\n        aria-label=\"The program's window"),
               std::string::npos);
+}
+
+// ---- The camera panel ---------------------------------------------------------------------
+// After the same input, the page's panel shows the camera that the exercise kit's probe
+// reports of the desktop program's last frame (tarnik_probe under xdrive): eye, u, v, n,
+// row 3 and the view matrix to the four decimals shown, the lengths and dot products as
+// computed here from the probe's numbers; and it marks what breaks a camera frame, and only
+// that, with the sentence of the rule broken.
+
+// The names of the panel's numbers, as browse.mjs's camera action reports them.
+const char* const Axes[] = {"x", "y", "z", "w"};
+const char* const Dot = "\xc2\xb7";  // the panel's "·"
+
+std::vector<std::string> splitLines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+// The last frame the probe reported when the desktop program got the actions.
+CameraState probedLastFrame(const std::string& probe, const std::vector<std::string>& actions) {
+    TempFolder dir;
+    const std::string reportPath = dir.path() + "/probe.report";
+    std::ofstream(reportPath).close();  // the probe appends to it
+    std::vector<std::string> argv = {BuildDir + "/xdrive", "--cwd", BuildDir, "--show-output", "--",
+                                     "./" + probe,         "--"};
+    argv.insert(argv.end(), actions.begin(), actions.end());
+    argv.push_back("key:q");
+    Process p(argv, "", {{ProbeReportVariable, reportPath}});
+    const int status = p.wait(Timeout);
+    if (status != 0)
+        throw std::runtime_error(probe + " under xdrive: " + Process::describeStatus(status) +
+                                 "\n" + p.stdoutText() + p.stderrText());
+    std::ifstream in(reportPath, std::ios::binary);
+    const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    std::vector<CameraState> frames;
+    std::string bad;
+    if (!probeFrames(text, frames, bad) || frames.empty() || !frames.back().haveView)
+        throw std::runtime_error("no frame with a view in " + probe + "'s report: " + bad + "\n" +
+                                 text);
+    return frames.back();
+}
+
+// Expects the panel of the page's run to show `expected`'s numbers, with their lengths and
+// dot products.
+void expectPanelShows(const std::string& report, const CameraState& expected) {
+    // Shown to four decimals; the browser's sines and cosines may differ from the desktop's
+    // in the last bit of a float.
+    const double shownTo = 0.5e-4 + 1e-5;
+    const auto shown = [&](const std::string& name) {
+        const std::string text = field(report, name);
+        char* end = nullptr;
+        const double value = std::strtod(text.c_str(), &end);
+        return end != text.c_str() && *end == '\0' ? value : std::nan("");
+    };
+    const auto expectNumber = [&](const std::string& name, double value) {
+        EXPECT_NEAR(shown(name), value, shownTo)
+            << name << " on the panel: \"" << field(report, name) << "\"";
+    };
+    const std::array<double, 4>& eye = expected.eye;
+    for (int i = 0; i < 4; ++i)
+        expectNumber(std::string("eye.") + Axes[i], eye[i]);
+    const char* const rows[] = {"u", "v", "n", "row3"};
+    const auto entry = [&](int row, int column) { return expected.rotation[4 * row + column]; };
+    for (int row = 0; row < 4; ++row)
+        for (int column = 0; column < 4; ++column)
+            expectNumber(std::string(rows[row]) + "." + Axes[column], entry(row, column));
+    const auto dot = [&](int a, int b) {
+        return entry(a, 0) * entry(b, 0) + entry(a, 1) * entry(b, 1) + entry(a, 2) * entry(b, 2);
+    };
+    for (int row = 0; row < 3; ++row)
+        expectNumber(std::string(rows[row]) + ".length", std::sqrt(dot(row, row)));
+    expectNumber(std::string("u") + Dot + "v", dot(0, 1));
+    expectNumber(std::string("u") + Dot + "n", dot(0, 2));
+    expectNumber(std::string("v") + Dot + "n", dot(1, 2));
+    for (int row = 0; row < 4; ++row)
+        for (int column = 0; column < 4; ++column)
+            expectNumber("view." + std::to_string(row) + "." + std::to_string(column),
+                         expected.view[4 * row + column]);
+}
+
+struct CameraPanelCase {
+    const char* name;
+    const char* page;   // the page's program
+    const char* probe;  // its probe build on the desktop
+    std::vector<std::string> actions;
+    const char* marked;               // the names of the marked numbers, in the panel's order
+    std::vector<std::string> faults;  // the sentences under them
+};
+
+const std::vector<CameraPanelCase> CameraPanelCases = {
+    // Every kind of input that moves the camera, with both tumble points: a camera frame
+    // all along, nothing marked.
+    {"KeysAndDrags",
+     "tarnik",
+     "tarnik_probe",
+     {"key:Up*3", "key:Right*2", "key:Insert", "drag:left:40:-20", "key:t", "drag:left:-30:15",
+      "key:Home*4", "drag:right:20:10", "drag:middle:0:25", "key:Prior*2", "key:End"},
+     "",
+     {}},
+    // The starter as handed out: its frame is one, but its view is the marker's, not the
+    // camera's, whatever the keys.
+    {"StarterAsHandedOut",
+     "tarnik_start",
+     "tarnik_start_probe",
+     {"key:Up*2", "key:f*2", "drag:left:30:0"},
+     "view.1.3",
+     {"The view's translation is not \xe2\x88\x92R\xc2\xb7"
+      "eye (0.0000, -20.0000, -30.0000): the world "
+      "is not seen from eye."}},
+};
+
+void PrintTo(const CameraPanelCase& param, std::ostream* out) { *out << param.name; }
+
+class CameraPanel : public testing::TestWithParam<CameraPanelCase> {};
+
+TEST_P(CameraPanel, ShowsTheProbesNumbersAndMarksOnlyWhatBreaksAFrame) {
+    const CameraPanelCase& param = GetParam();
+    ASSERT_EQ(missingPrerequisite(param.page), "");
+    const CameraState expected = probedLastFrame(param.probe, param.actions);
+    std::vector<std::string> actions = param.actions;
+    actions.push_back("camera");
+    const PageRun page = runPage(WebDir + "/" + param.page + ".html", actions);
+    ASSERT_EQ(page.status, 0) << page.report << page.diagnostics;
+    EXPECT_TRUE(noErrors(page.report)) << page.report;
+    expectPanelShows(page.report, expected);
+    EXPECT_EQ(field(page.report, "cameraMarked"), param.marked) << page.report;
+    EXPECT_EQ(splitLines(field(page.report, "cameraFaults")), param.faults) << page.report;
+}
+
+INSTANTIATE_TEST_SUITE_P(Programs, CameraPanel, testing::ValuesIn(CameraPanelCases),
+                         [](const testing::TestParamInfo<CameraPanelCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+// A starter whose calcUVN forgets to normalise u (tests/web/CMakeLists.txt makes it): u and
+// v are 0.8944 long, and the panel says so beside the numbers computed here by hand.
+TEST(CameraPanelBrokenFrame, MarksAnAxisNotOfUnitLengthAndSaysWhichRule) {
+    const std::string pagePath = WebDir + "/test-pages/tarnik_short_u.html";
+    ASSERT_TRUE(fs::exists(pagePath))
+        << pagePath << " is missing: build the pages with scripts/web --build";
+    const PageRun page = runPage(pagePath, {"key:f", "camera"});
+    ASSERT_EQ(page.status, 0) << page.report << page.diagnostics;
+    // n = (0, 0.5, 1) / |(0, 0.5, 1)|, u = (0, 1, 0) x n, v = n x u; the marker's view.
+    const double s = 1 / std::sqrt(1.25);
+    CameraState expected;
+    expected.eye = {0, 20, 30, 1};
+    expected.rotation = {s, 0, 0, 0, 0, s * s, -0.5 * s * s, 0, 0, 0.5 * s, s, 0, 0, 0, 0, 1};
+    expected.view = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, -30, 0, 0, 0, 1};
+    expectPanelShows(page.report, expected);
+    EXPECT_EQ(field(page.report, "cameraMarked"), "u.length v.length view.1.3 view.2.3")
+        << page.report;
+    const std::vector<std::string> faults = {
+        "u is not unit length: its length is 0.8944, not 1.",
+        "v is not unit length: its length is 0.8944, not 1.",
+        "The view's translation is not \xe2\x88\x92R\xc2\xb7"
+        "eye (0.0000, -4.0000, -35.7771): the world is "
+        "not seen from eye.",
+    };
+    EXPECT_EQ(splitLines(field(page.report, "cameraFaults")), faults) << page.report;
+}
+
+// ---- The outside view ---------------------------------------------------------------------
+// The outside view's canvas beside the program's: it follows every frame of the program,
+// shows its camera (the eye's yellow cube), and its own drags, wheel and keys move its
+// camera alone: the program's canvas and camera stay exactly as they were, even for a key
+// the program would turn at. r gives the start view for the camera shown, as a page that
+// had the same input and then r shows it.
+
+// The pixels of `a` that are not the same in `b`.
+int differentPixels(const Image& a, const Image& b) {
+    int different = 0;
+    for (int y = 0; y < std::min(a.height, b.height); ++y)
+        for (int x = 0; x < std::min(a.width, b.width); ++x)
+            different += a.at(x, y) == b.at(x, y) ? 0 : 1;
+    return different;
+}
+
+int yellowPixels(const Image& image) {
+    int yellow = 0;
+    for (int y = 0; y < image.height; ++y)
+        for (int x = 0; x < image.width; ++x) {
+            const Pixel p = image.at(x, y);
+            yellow += p.r > 200 && p.g > 200 && p.b < 60 ? 1 : 0;
+        }
+    return yellow;
+}
+
+TEST(OutsideView, FollowsTheProgramAndItsOwnInputLeavesTheProgramAlone) {
+    ASSERT_EQ(missingPrerequisite("tarnik"), "");
+    TempFolder dir;
+    const auto png = [&](const std::string& name) { return dir.path() + "/" + name + ".png"; };
+    const std::vector<std::string> programInput = {"key:Up*3", "key:End*5"};
+    std::vector<std::string> actions = {"view-shot:" + png("start")};
+    actions.insert(actions.end(), programInput.begin(), programInput.end());
+    for (const std::string& action :
+         {"shot:" + png("program"), "view-shot:" + png("moved"),
+          std::string("view-drag:left:80:30"), "view-shot:" + png("orbited"),
+          std::string("view-drag:middle:0:40"), std::string("view-wheel:2"),
+          std::string("view-key:Up"), std::string("view-key:Home"), "view-shot:" + png("zoomed"),
+          std::string("view-key:r"), "view-shot:" + png("reset"), "shot:" + png("program-after"),
+          std::string("camera")})
+        actions.push_back(action);
+    const PageRun page = runPage(WebDir + "/tarnik.html", actions);
+    ASSERT_EQ(page.status, 0) << page.report << page.diagnostics;
+    EXPECT_TRUE(noErrors(page.report)) << page.report;
+
+    const Image start = Image::readPng(png("start")), moved = Image::readPng(png("moved")),
+                orbited = Image::readPng(png("orbited")), zoomed = Image::readPng(png("zoomed")),
+                reset = Image::readPng(png("reset"));
+    EXPECT_EQ(start.width, 512);
+    EXPECT_GT(yellowPixels(start), 20) << "no eye in the outside view";
+    EXPECT_GT(differentPixels(start, moved), 500) << "the outside view did not follow the camera";
+    EXPECT_GT(differentPixels(moved, orbited), 5000) << "the left drag turned nothing";
+    EXPECT_GT(differentPixels(orbited, zoomed), 5000)
+        << "the middle drag and the wheel zoomed nothing";
+
+    // The program's picture and camera: as the program's own input left them.
+    EXPECT_TRUE(Image::readPng(png("program")) == Image::readPng(png("program-after")))
+        << "the outside view's input changed the program's canvas";
+    expectPanelShows(page.report, probedLastFrame("tarnik_probe", programInput));
+
+    // r: the start view for this camera, as in a page that had the program's input and r.
+    std::vector<std::string> again = programInput;
+    again.push_back("view-key:r");
+    again.push_back("view-shot:" + png("reset-again"));
+    const PageRun second = runPage(WebDir + "/tarnik.html", again);
+    ASSERT_EQ(second.status, 0) << second.report << second.diagnostics;
+    EXPECT_EQ(differentPixels(reset, Image::readPng(png("reset-again"))), 0);
+    EXPECT_GT(differentPixels(zoomed, reset), 5000);
+}
+
+// The switch hides the outside view (it takes no room then) and shows it again, drawn at
+// once with the camera the program has now, as a page that never hid it shows it; the
+// program's canvas is the same either way.
+TEST(OutsideView, SwitchHidesItAndShowsItAgainAsItWouldBe) {
+    ASSERT_EQ(missingPrerequisite("tarnik"), "");
+    TempFolder dir;
+    const auto png = [&](const std::string& name) { return dir.path() + "/" + name + ".png"; };
+    const PageRun page =
+        runPage(WebDir + "/tarnik.html", {"outside-switch", "layout", "key:Right*4",
+                                          "shot:" + png("hidden"), "outside-switch", "layout",
+                                          "view-shot:" + png("shown"), "shot:" + png("program")});
+    ASSERT_EQ(page.status, 0) << page.report << page.diagnostics;
+    const size_t hiddenLayout = page.report.find("\"outside\": {", page.report.find("\"layouts\""));
+    const size_t shownLayout = page.report.find("\"outside\": {", hiddenLayout + 1);
+    ASSERT_NE(shownLayout, std::string::npos) << page.report;
+    EXPECT_EQ(number(page.report, "right", hiddenLayout), 0)
+        << "the hidden outside view takes room";
+    EXPECT_GT(number(page.report, "right", shownLayout), 0) << page.report;
+
+    const PageRun direct =
+        runPage(WebDir + "/tarnik.html",
+                {"key:Right*4", "view-shot:" + png("direct"), "shot:" + png("direct-program")});
+    ASSERT_EQ(direct.status, 0) << direct.report << direct.diagnostics;
+    EXPECT_EQ(differentPixels(Image::readPng(png("shown")), Image::readPng(png("direct"))), 0);
+    const Image program = Image::readPng(png("direct-program"));
+    EXPECT_TRUE(Image::readPng(png("hidden")) == program);
+    EXPECT_TRUE(Image::readPng(png("program")) == program);
 }
 
 // A context the browser takes away and gives back: the program makes its shaders and

@@ -33,7 +33,8 @@
 //                             moved on by D pixels before it is lifted too
 //   tap:KEY[*N]               the key pad's button for KEY (f, ArrowUp, PageUp, ...)
 //   layout                    records in the report's "layout" where the canvas, the status
-//                             and the standard output are (CSS pixels), the drawing
+//                             and the standard output are (CSS pixels; the outside view's
+//                             canvas and the camera panel too, all 0 when hidden), the drawing
 //                             buffer's size, the page's, the device pixel ratio, and how many
 //                             pixels of the standard output are hidden sideways; each
 //                             layout action's record is also kept in "layouts", in order
@@ -55,6 +56,16 @@
 //                             memories the page made are still alive after a garbage
 //                             collection
 //   shot:FILE.png             the canvas's pixels as PNG (at --scale 2, twice as wide)
+//   view-drag:BUTTON:DX:DY[:STEPS]
+//                             a drag on the outside view's canvas, from its centre
+//   view-wheel:N              N steps of the wheel over the outside view (positive: closer)
+//   view-key:NAME             NAME pressed with the outside view's canvas focused
+//   view-shot:FILE.png        the outside view's pixels as PNG
+//   outside-switch            clicks the switch that shows or hides the outside view
+//   camera                    records the camera panel's numbers in the report's "camera"
+//                             (by the name of each number: eye.x, u.length, u·v, view.0.3),
+//                             the names of the marked ones, space-separated, in
+//                             "cameraMarked", and its sentences, a line each, in "cameraFaults"
 //   page:FILE.png             the whole page as PNG (for the README's picture)
 //
 // Each action waits for the frame it causes: a GLUT redisplay in the browser draws in the
@@ -455,7 +466,7 @@ async function runAction(session, action, report, timeout) {
             };
             const stdout = document.getElementById("stdout");
             const canvas = document.getElementById("canvas");
-            return { canvas: box("canvas"), status: box("status"), stdout: box("stdout"), keypad: box("keypad"),
+            return { canvas: box("canvas"), outside: box("outside"), camera: box("camera"), status: box("status"), stdout: box("stdout"), keypad: box("keypad"),
                      stdoutHidden: stdout.scrollWidth - stdout.clientWidth,
                      buffer: { width: canvas.width, height: canvas.height },
                      page: { width: document.documentElement.scrollWidth, height: document.documentElement.scrollHeight },
@@ -463,6 +474,57 @@ async function runAction(session, action, report, timeout) {
                      viewport: { width: window.innerWidth, height: window.innerHeight } };
         });
         (report.layouts = report.layouts || []).push(report.layout);
+    } else if (verb === "view-drag" && rest) {
+        // A drag on the outside view's canvas, from its centre, as drag: on the program's.
+        const p = rest.split(":");
+        const [dx, dy, steps] = [Number(p[1]), Number(p[2]), Number(p[3] || 10)];
+        if (!(p[0] in Buttons) || ![dx, dy, steps].every(Number.isFinite)) throw new Error("view-drag needs BUTTON:DX:DY[:STEPS]");
+        const box = await doc.locator("#outside").boundingBox();
+        const x0 = box.x + Math.floor(box.width / 2), y0 = box.y + Math.floor(box.height / 2);
+        await input.move(x0, y0);
+        await input.down(Buttons[p[0]]);
+        for (let i = 1; i <= steps; ++i) {
+            await input.move(x0 + lround(dx * i / steps), y0 + lround(dy * i / steps));
+            await nextFrame(doc);
+        }
+        await input.up(Buttons[p[0]]);
+        session.mouse = [x0 + dx, y0 + dy];
+    } else if (verb === "view-wheel" && rest) {
+        // N steps of the mouse wheel over the outside view: positive towards the scene (away
+        // from the user, as the program's GLUT counts it).
+        const steps = Number(rest);
+        if (!Number.isInteger(steps)) throw new Error("view-wheel needs a whole number");
+        const box = await doc.locator("#outside").boundingBox();
+        await page.mouse.move(box.x + box.width / 2, box.y + box.height / 2);
+        for (let i = 0; i < Math.abs(steps); ++i) {
+            await page.mouse.wheel(0, steps > 0 ? -100 : 100);
+            await nextFrame(doc);
+        }
+    } else if (verb === "view-key" && rest) {
+        // A key pressed with the outside view's canvas focused (as a click on it focuses it).
+        await doc.locator("#outside").focus();
+        await input.press(rest, report.capsLock);
+        await nextFrame(doc);
+    } else if (verb === "view-shot" && rest) {
+        await nextFrame(doc);
+        await doc.locator("#outside").screenshot({ path: rest });
+        report.shots.push(rest);
+    } else if (verb === "outside-switch") {
+        await doc.locator("#outside-switch").click();
+        await nextFrame(doc);
+        await nextFrame(doc);
+    } else if (verb === "camera") {
+        // The camera panel's numbers as shown, by the name of each number's cell ("eye.x",
+        // "u.length", "u\u00b7v", "view.0.3"), which cells are marked, and the sentences.
+        Object.assign(report, await doc.evaluate(() => {
+            const cells = {};
+            for (const cell of document.querySelectorAll("#camera td[id]")) cells[cell.id.replace(/^camera-/, "")] = cell.textContent;
+            return {
+                camera: cells,
+                cameraMarked: Array.from(document.querySelectorAll("#camera td.broken"), (cell) => cell.id.replace(/^camera-/, "")).join(" "),
+                cameraFaults: Array.from(document.querySelectorAll("#camera-faults li"), (li) => li.textContent).join("\n"),
+            };
+        }));
     } else if (verb === "page" && rest) {
         await nextFrame(doc);
         await page.screenshot({ path: rest, fullPage: true });
