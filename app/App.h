@@ -79,9 +79,12 @@ void init();           // calcUVN, initGL, printControls
 // ---------------------------------------------------------------------------
 // Observation points
 // ---------------------------------------------------------------------------
-// Places where a program that watches the application (the exercise kit's
-// probe) learns what it needs by name. In tarnik and tarnik_start they
-// compile to nothing.
+// Places where a program that watches the application learns what it needs
+// by name: the exercise kit's probe (kit/probe.cpp), the outside view
+// (app/outside/OutsideWindow.cpp) and the pages' camera panel
+// (web/PageCamera.cpp). Each of them defines every point, as an empty
+// function where it needs none. In tarnik and tarnik_start they compile to
+// nothing.
 
 // How far start-up has got: init is about to call calcUVN, init is about to
 // call initGL, main is about to start the event loop, whose first frame

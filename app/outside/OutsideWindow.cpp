@@ -195,3 +195,6 @@ void observeView(const mat4& /*view*/) {
     if (window != 0)
         glutPostWindowRedisplay(window);
 }
+
+// How far start-up has got is the exercise check's concern, not the outside view's.
+void observeStartUp(StartUp) {}
