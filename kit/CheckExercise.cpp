@@ -26,6 +26,7 @@
 // (which needs root; as root without it, as the sandbox's own unprivileged user). With
 // --budget the whole check ends within SECONDS: a case still running then is stopped, and
 // the cases after it are not run (each fails, saying so).
+#include "CaseRun.h"
 #include "Cases.h"
 #include "Judge.h"
 #include "ProbeRun.h"
@@ -518,6 +519,8 @@ int check(const Options& o) {
     const ProbeClock::time_point deadline = o.budget > 0
                                                 ? ProbeClock::now() + std::chrono::seconds(o.budget)
                                                 : ProbeClock::time_point::max();
+    // Cases share starts of the program where they can (CaseRun.h).
+    ProbeRuns runs(o.probe, o.sandbox ? &sandbox : nullptr, deadline);
     // A run that ends the check for every later case: out of time, or the X server held.
     ProbeRun lastRun;
     ProbeRun stoppedEarly;
@@ -542,8 +545,7 @@ int check(const Options& o) {
             run.trouble =
                 lastRun.trouble == ProbeRun::Grabbed ? ProbeRun::Grabbed : ProbeRun::OutOfTime;
         } else {
-            run = runProbe(o.probe, c.probeStart(r.start), c.actions, !o.pictures.empty(),
-                           o.sandbox ? &sandbox : nullptr, deadline);
+            run = runCase(runs, c, r, !o.pictures.empty());
         }
         if (run.trouble == ProbeRun::OutOfTime)
             run.detail = std::to_string(o.budget) + " s";

@@ -33,9 +33,13 @@ std::string troubleText(const ProbeRun& run) {
     return "?";
 }
 
-ProbeRun mustRun(const std::string& program, const std::string& start,
+// A run of one of the project's own programs, which keep nothing of their own between
+// cases: in a shared start, unless something went wrong there.
+ProbeRun mustRun(ProbeRuns& runs, const std::string& program, const std::string& start,
                  const std::vector<CameraAction>& actions, bool picture, const std::string& what) {
-    const ProbeRun run = runProbe(program, start, actions, picture);
+    ProbeRun run = runs.run(start, actions, picture);
+    if (run.trouble != ProbeRun::None && runs.shared())
+        run = runs.runAlone(start, actions, picture);
     if (run.trouble != ProbeRun::None)
         throw std::runtime_error("recording " + what + ": " + program + " " + troubleText(run));
     return run;
@@ -130,6 +134,10 @@ void record(const std::string& dir, const std::string& fullProbe, const std::str
         << "# Data only, written by check_exercise --record; see kit/Recording.h.\n";
     std::map<std::string, std::string> starts;  // the recorded start of each set-up
     const std::vector<CameraCase> cases = cameraCases(seed);
+    // The full program's runs first, then the starter's: one program runs at a time.
+    std::vector<std::string> caseStarts;
+    std::vector<ProbeRun> expectedRuns, starterRuns;
+    ProbeRuns full(fullProbe);
     for (size_t i = 0; i < cases.size(); ++i) {
         const CameraCase& c = cases[i];
         std::cout << "recording " << i + 1 << "/" << cases.size() << ": "
@@ -138,14 +146,25 @@ void record(const std::string& dir, const std::string& fullProbe, const std::str
         if (c.start.empty()) {
             const std::string setup = key(c.setup);
             if (!starts.count(setup))
-                starts[setup] = mustRun(fullProbe, "", c.setup, false, "the set-up of " + c.id)
+                starts[setup] = mustRun(full, fullProbe, "", c.setup, false, "the set-up of " + c.id)
                                     .states.back()
                                     .startText();
             recordedStart = starts[setup];
         }
-        const std::string start = c.probeStart(recordedStart);
-        const ProbeRun expected = mustRun(fullProbe, start, c.actions, true, c.id);
-        const ProbeRun starter = mustRun(starterProbe, start, c.actions, false, c.id);
+        caseStarts.push_back(recordedStart);
+        expectedRuns.push_back(
+            mustRun(full, fullProbe, c.probeStart(recordedStart), c.actions, true, c.id));
+    }
+    full.endStart();
+    ProbeRuns starters(starterProbe);
+    for (size_t i = 0; i < cases.size(); ++i)
+        starterRuns.push_back(mustRun(starters, starterProbe, cases[i].probeStart(caseStarts[i]),
+                                      cases[i].actions, false, cases[i].id));
+    for (size_t i = 0; i < cases.size(); ++i) {
+        const CameraCase& c = cases[i];
+        const std::string& recordedStart = caseStarts[i];
+        const ProbeRun& expected = expectedRuns[i];
+        const ProbeRun& starter = starterRuns[i];
         out << "case " << c.id << "\n"
             << "start " << (recordedStart.empty() ? "none" : recordedStart) << "\n";
         for (size_t s = 0; s < expected.states.size(); ++s)
