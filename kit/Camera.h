@@ -115,8 +115,8 @@ bool probeFrames(const std::string& text, std::vector<CameraState>& states, std:
 
 // A case handed to a running program, one line of the TARNIK_PROBE_NEXT file.
 struct ProbeNext {
-    int number = 0;  // of the case, from 2 (the first in a start is the program's own)
-    int inputs = 0;  // the input callbacks of the case before, all of which come first
+    int number = 0;     // of the case, from 2 (the first in a start is the program's own)
+    int inputs = 0;     // the input callbacks of the case before, all of which come first
     std::string start;  // the text for TARNIK_PROBE_START (may be empty)
 
     std::string line() const;  // with its newline

@@ -17,5 +17,4 @@
 #include "Recording.h"
 
 // With `picture`, the window at the end of the run too.
-ProbeRun runCase(ProbeRuns& runs, const CameraCase& c, const RecordedCase& recorded,
-                 bool picture);
+ProbeRun runCase(ProbeRuns& runs, const CameraCase& c, const RecordedCase& recorded, bool picture);

@@ -1,6 +1,7 @@
 #include "ProbeRun.h"
 
 #include "Process.h"
+#include "TempFolder.h"
 #include "XSession.h"
 
 #include <atomic>
@@ -154,16 +155,11 @@ private:
 // binds it in, so that user needs no way to the folder.
 class Reports {
 public:
-    explicit Reports(std::optional<uid_t> writer) {
-        const char* tmp = std::getenv("TMPDIR");
-        std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/tarnik-probe-XXXXXX";
-        if (!mkdtemp(pattern.data()))
-            throw std::runtime_error("cannot make a report folder in " + pattern);
-        folder_ = pattern;
-        path_ = folder_ + "/report";
+    explicit Reports(std::optional<uid_t> writer) : folder_("tarnik-probe") {
+        path_ = folder_ / "report";
         // Made under another name and given to its writer first, so that the report file
         // is never anyone else's.
-        const std::string made = folder_ + "/new";
+        const std::string made = folder_ / "new";
         const int fd = open(made.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
         const bool given = fd >= 0 && (!writer || fchown(fd, *writer, *writer) == 0);
         if (fd >= 0)
@@ -174,17 +170,12 @@ public:
             throw std::runtime_error("cannot make the report file " + path_);
         // The cases handed over: the checker's to write, anyone's to read (they hold
         // nothing but the cases' starts, which the program is given anyway).
-        nextPath_ = folder_ + "/next";
+        nextPath_ = folder_ / "next";
         next_ = open(nextPath_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_APPEND | O_CLOEXEC, 0644);
         if (next_ < 0 || fchmod(next_, 0644) != 0)
             throw std::runtime_error("cannot make the file of cases " + nextPath_);
     }
-    ~Reports() {
-        close(next_);
-        std::remove(nextPath_.c_str());
-        std::remove(path_.c_str());
-        rmdir(folder_.c_str());
-    }
+    ~Reports() { close(next_); }
     Reports(const Reports&) = delete;
     Reports& operator=(const Reports&) = delete;
     const std::string& path() const { return path_; }
@@ -249,7 +240,8 @@ public:
     double startedAt = 0;
 
 private:
-    std::string folder_, path_, nextPath_;
+    TempFolder folder_;
+    std::string path_, nextPath_;
     std::ifstream in_;
     std::string pending_;
     int next_ = -1;
@@ -363,18 +355,21 @@ struct Run {
         }
     }
 
-    // One input event that must be handled (`callbacks` callbacks) and drawn.
-    void handled(int callbacks) {
+    // One input event that must be handled (`callbacks` callbacks) and drawn; false when
+    // no frame came, which nudge() then tells apart: a handler that drew nothing, or one
+    // that hangs.
+    bool handled(int callbacks) {
         OutOfX waiting(watchdog);
         inputs += callbacks;
-        // No frame: nudge() tells a handler that drew nothing from one that hangs.
-        if (!waitFrame(FrameTimeout)) {
-            askServer();
-            throw Stop{ProbeRun::NoRedisplay, -1};
-        }
+        if (waitFrame(FrameTimeout))
+            return true;
+        askServer();
+        return false;
     }
 
-    void perform(const CameraAction& action) {
+    // Sends the action and takes in the camera after it; false when some input of it drew
+    // no frame.
+    bool perform(const CameraAction& action) {
         watchdog.step(StepTimeout);
         if (action.kind == CameraAction::Key) {
             // freeglut reports a Shift key to the special-key callback too.
@@ -387,21 +382,24 @@ struct Run {
                     InX asking(watchdog);
                     x.key(action.key);
                 }
-                handled(callbacks);
+                if (!handled(callbacks))
+                    return false;
             }
         } else {
             InX asking(watchdog);
             const Geometry g = x.geometry(window);
             const int x0 = g.width / 2, y0 = g.height / 2;
             ++inputs;  // the button press draws nothing
-            x.drag(window, action.button, x0, y0, x0 + action.dx, y0 + action.dy, action.steps,
-                   [&] { handled(1); });
+            if (!x.dragWhile(window, action.button, x0, y0, x0 + action.dx, y0 + action.dy,
+                             action.steps, [&] { return handled(1); }))
+                return false;
             // The camera after the last motion step; the release draws nothing.
             run.states.push_back(reports.frameAfter(inputs)->state);
             ++inputs;
-            return;
+            return true;
         }
         run.states.push_back(reports.frameAfter(inputs)->state);
+        return true;
     }
 
     // After an action that drew nothing: does the program still draw for f?
@@ -451,8 +449,8 @@ std::vector<std::string> inSandbox(const ProbeSandbox& sandbox, const std::strin
         argv.insert(argv.end(), {"--user", std::to_string(*sandbox.user)});
     argv.insert(argv.end(),
                 {"--ro", path + ":" + inside + fileName(path), "--rw", reportFile + ":" + report,
-                 "--ro", reports.nextPath() + ":" + next,
-                 "--display", std::to_string(sandbox.display), "--cwd", inside, "--cpu",
+                 "--ro", reports.nextPath() + ":" + next, "--display",
+                 std::to_string(sandbox.display), "--cwd", inside, "--cpu",
                  std::to_string(sandbox.cpuSeconds), "--output", std::to_string(sandbox.outputMB)});
     if (sandbox.memoryMB > 0)
         argv.insert(argv.end(), {"--memory", std::to_string(sandbox.memoryMB)});
@@ -606,9 +604,9 @@ struct ProbeRuns::Start {
     Process process;
     Watchdog watchdog;
     Window window = 0;
-    int cases = 0;        // begun in this start
-    int inputs = 0;       // the input callbacks of the last case
-    bool ended = false;   // by trouble: no further case runs here
+    int cases = 0;       // begun in this start
+    int inputs = 0;      // the input callbacks of the last case
+    bool ended = false;  // by trouble: no further case runs here
 
 private:
     void perform(Run& r, const std::vector<CameraAction>& actions, bool first) {
@@ -622,13 +620,8 @@ private:
                 window = r.window;
                 for (size_t i = 0; i < actions.size(); ++i) {
                     run.action = int(i);
-                    try {
-                        r.perform(actions[i]);
-                    } catch (const Stop& stop) {
-                        if (stop.trouble != ProbeRun::NoRedisplay)
-                            throw;
+                    if (!r.perform(actions[i]))
                         r.nudge(actions[i]);
-                    }
                 }
                 run.action = -1;
             } catch (const std::runtime_error&) {

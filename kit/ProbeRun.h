@@ -121,8 +121,7 @@ public:
     // The case in the running start when there is one that takes it, else in a new one;
     // with `picture`, the window at the end of it too. Only one start runs at a time, of
     // all ProbeRuns: keys go to the window a start gave the keyboard focus.
-    ProbeRun run(const std::string& start, const std::vector<CameraAction>& actions,
-                 bool picture);
+    ProbeRun run(const std::string& start, const std::vector<CameraAction>& actions, bool picture);
     // The case in a new start of its own; later cases may share that start.
     ProbeRun runAlone(const std::string& start, const std::vector<CameraAction>& actions,
                       bool picture);

@@ -88,8 +88,8 @@ struct AppGlobals {
     GLfloat d, fovy, zNear, zFar;
 
     static AppGlobals now() {
-        return {::eyeStart, ::eye, ::VPN,    ::VUP, ::viewRotation, ::alpha, ::action, ::xStart,
-                ::yStart,   ::t,   ::car,    ::d,   ::fovy,         ::zNear, ::zFar};
+        return {::eyeStart, ::eye, ::VPN, ::VUP, ::viewRotation, ::alpha, ::action, ::xStart,
+                ::yStart,   ::t,   ::car, ::d,   ::fovy,         ::zNear, ::zFar};
     }
     void giveBack() const {
         ::eyeStart = eyeStart;

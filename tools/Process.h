@@ -57,6 +57,9 @@ public:
     // however this process ends. Throws std::runtime_error, naming the cause (TMPDIR
     // full, missing, or a file-size limit), when no byte can be written to it.
     static int namelessFile(const char* tag);
+    // Everything written to the file `fd` so far (such a file, say), read from its start;
+    // the descriptor's own offset stays where it is.
+    static std::string readWhole(int fd);
 
     // The limits set on this process that can make a program or an X server fail in ways
     // that do not say so: "the file-size limit (ulimit -f) is 8 KiB", "the descriptor
