@@ -163,6 +163,20 @@ bool Process::reap(int options) {
 
 bool Process::running() { return !reap(WNOHANG); }
 
+bool Process::waitForOutput(const std::string& text, double timeoutSeconds) {
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::duration<double>(timeoutSeconds);
+    for (;;) {
+        // Read once more after the end, for what the child wrote just before it.
+        const bool ended = !running();
+        if (stdoutText().find(text) != std::string::npos)
+            return true;
+        if (ended || std::chrono::steady_clock::now() >= deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+}
+
 int Process::wait(double timeoutSeconds) {
     const auto deadline =
         std::chrono::steady_clock::now() + std::chrono::duration<double>(timeoutSeconds);

@@ -44,6 +44,9 @@ public:
 
     // Everything the child has written so far.
     std::string stdoutText() const;
+    // Waits until standard output holds `text`: true then; false when the child ends, or
+    // timeoutSeconds pass, before it does.
+    bool waitForOutput(const std::string& text, double timeoutSeconds);
     std::string stderrText() const;
     // Why the child's output may be cut short, or "": "the temporary folder /tmp is full".
     std::string outputTrouble() const;
