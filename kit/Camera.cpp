@@ -8,6 +8,7 @@
 const char* const ProbeStartVariable = "TARNIK_PROBE_START";
 const char* const ProbeReportVariable = "TARNIK_PROBE_REPORT";
 const char* const ProbeReportPrefix = "tarnik-probe ";
+const char* const ProbeNextVariable = "TARNIK_PROBE_NEXT";
 
 namespace {
 
@@ -147,6 +148,14 @@ bool ProbeReport::parse(const std::string& line, ProbeReport& report) {
         report = r;
         return true;
     }
+    if (words.rfind("case ", 0) == 0) {
+        std::istringstream number(words.substr(5));
+        r.kind = Case;
+        if (!(number >> r.number) || r.number < 1 || !(number >> std::ws).eof())
+            return false;
+        report = r;
+        return true;
+    }
     std::istringstream in(words);
     std::string frameWord, inputsWord, rest;
     if (!(in >> frameWord >> r.frame >> inputsWord >> r.inputs) || frameWord != "frame" ||
@@ -154,6 +163,24 @@ bool ProbeReport::parse(const std::string& line, ProbeReport& report) {
         !CameraState::parse(rest, r.state))
         return false;
     report = r;
+    return true;
+}
+
+std::string ProbeNext::line() const {
+    return "case " + std::to_string(number) + " inputs " + std::to_string(inputs) + " start " +
+           start + "\n";
+}
+
+bool ProbeNext::parse(const std::string& line, ProbeNext& next) {
+    std::istringstream in(line);
+    std::string caseWord, inputsWord, startWord;
+    ProbeNext n;
+    if (!(in >> caseWord >> n.number >> inputsWord >> n.inputs >> startWord) ||
+        caseWord != "case" || inputsWord != "inputs" || startWord != "start" || n.number < 1 ||
+        n.inputs < 0)
+        return false;
+    std::getline(in >> std::ws, n.start);
+    next = n;
     return true;
 }
 

@@ -25,6 +25,17 @@
 //
 // each part optional, applied in that order; calcUVN calls the program's calcUVN with the
 // two vectors, so that it is checked on start vectors of the check's choosing.
+//
+// Where several cases run in one start of the program (ProbeRuns, ProbeRun.h), the checker
+// hands each further case over through the file TARNIK_PROBE_NEXT names, which only it
+// writes, one whole line per case, appended:
+//
+//     case 2 inputs 12 start eye 0 20 30 1 viewRotation ...
+//
+// The probe takes a case once the input callbacks of the one before (12 here) have all
+// returned: it gives back the globals of App.h as they were at the main loop, puts the
+// start in TARNIK_PROBE_START, reports "tarnik-probe case 2", sets the start as above and
+// redraws; from there it counts frames and inputs from 0 again.
 #pragma once
 
 #include <array>
@@ -82,15 +93,17 @@ struct CameraState {
 extern const char* const ProbeStartVariable;   // "TARNIK_PROBE_START"
 extern const char* const ProbeReportVariable;  // "TARNIK_PROBE_REPORT"
 extern const char* const ProbeReportPrefix;    // "tarnik-probe ", which starts every report
+extern const char* const ProbeNextVariable;    // "TARNIK_PROBE_NEXT"
 
 // The words of a frame report after the prefix: "frame N inputs K " + state.text().
 std::string frameWords(int frame, int inputs, const CameraState& state);
 
 // One report line of the probe, read.
 struct ProbeReport {
-    enum Kind { Started, SetUp, MainLoop, Frame };
+    enum Kind { Started, SetUp, MainLoop, Case, Frame };
     Kind kind = Frame;
     int frame = 0, inputs = 0;  // Frame
+    int number = 0;             // Case: the number the checker gave the case
     CameraState state;          // Frame
     // Reads a line (without its newline); false if it is not a report of the probe.
     static bool parse(const std::string& line, ProbeReport& report);
@@ -99,6 +112,17 @@ struct ProbeReport {
 // The frames of a whole report file's text, in order: the state of each Frame report.
 // False, with the line in `bad`, if a line is not a report of the probe.
 bool probeFrames(const std::string& text, std::vector<CameraState>& states, std::string& bad);
+
+// A case handed to a running program, one line of the TARNIK_PROBE_NEXT file.
+struct ProbeNext {
+    int number = 0;     // of the case, from 2 (the first in a start is the program's own)
+    int inputs = 0;     // the input callbacks of the case before, all of which come first
+    std::string start;  // the text for TARNIK_PROBE_START (may be empty)
+
+    std::string line() const;  // with its newline
+    // Reads a line (without its newline); false if it is not such a line.
+    static bool parse(const std::string& line, ProbeNext& next);
+};
 
 // A start for TARNIK_PROBE_START, part by part.
 struct ProbeStart {

@@ -117,6 +117,8 @@ std::string seenWords(const CameraCase& c, const RecordedCase& r, const ProbeRun
     return describeChange(run.states[step - 1], seen);
 }
 
+}  // namespace
+
 std::string troubleWords(const CameraCase& c, const ProbeRun& run) {
     const std::string during = run.action >= 0 ? c.actions[size_t(run.action)].describe() : "";
     switch (run.trouble) {
@@ -150,6 +152,8 @@ std::string troubleWords(const CameraCase& c, const ProbeRun& run) {
     }
     return "";
 }
+
+namespace {
 
 // What went wrong in the action the run's trouble came in, after the action's words.
 std::string stepTroubleWords(const CameraCase& c, const ProbeRun& run) {

@@ -40,6 +40,9 @@ struct CaseResult {
 };
 
 CaseResult judge(const CameraCase& c, const RecordedCase& recorded, const ProbeRun& run);
+// What went wrong in a run of the case, in words: the one text of each kind of trouble
+// (ProbeRun::Trouble), for the results and for the recording's errors alike.
+std::string troubleWords(const CameraCase& c, const ProbeRun& run);
 
 // A case that could not be run because the program does not build.
 CaseResult notBuilt(const CameraCase& c);

@@ -1,6 +1,7 @@
 #include "ProbeRun.h"
 
 #include "Process.h"
+#include "TempFolder.h"
 #include "XSession.h"
 
 #include <atomic>
@@ -154,16 +155,11 @@ private:
 // binds it in, so that user needs no way to the folder.
 class Reports {
 public:
-    explicit Reports(std::optional<uid_t> writer) {
-        const char* tmp = std::getenv("TMPDIR");
-        std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/tarnik-probe-XXXXXX";
-        if (!mkdtemp(pattern.data()))
-            throw std::runtime_error("cannot make a report folder in " + pattern);
-        folder_ = pattern;
-        path_ = folder_ + "/report";
+    explicit Reports(std::optional<uid_t> writer) : folder_("tarnik-probe") {
+        path_ = folder_ / "report";
         // Made under another name and given to its writer first, so that the report file
         // is never anyone else's.
-        const std::string made = folder_ + "/new";
+        const std::string made = folder_ / "new";
         const int fd = open(made.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
         const bool given = fd >= 0 && (!writer || fchown(fd, *writer, *writer) == 0);
         if (fd >= 0)
@@ -172,12 +168,30 @@ public:
             in_.open(path_, std::ios::binary);
         if (!in_.is_open())
             throw std::runtime_error("cannot make the report file " + path_);
+        // The cases handed over: the checker's to write, anyone's to read (they hold
+        // nothing but the cases' starts, which the program is given anyway).
+        nextPath_ = folder_ / "next";
+        next_ = open(nextPath_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_APPEND | O_CLOEXEC, 0644);
+        if (next_ < 0 || fchmod(next_, 0644) != 0)
+            throw std::runtime_error("cannot make the file of cases " + nextPath_);
     }
-    ~Reports() {
-        std::remove(path_.c_str());
-        rmdir(folder_.c_str());
-    }
+    ~Reports() { close(next_); }
+    Reports(const Reports&) = delete;
+    Reports& operator=(const Reports&) = delete;
     const std::string& path() const { return path_; }
+    const std::string& nextPath() const { return nextPath_; }
+
+    // Hands case `next.number` to the program; until it reports the case begun, what it
+    // reports belongs to the case before.
+    void handOver(const ProbeNext& next) {
+        const std::string line = next.line();
+        if (write(next_, line.data(), line.size()) != ssize_t(line.size()))
+            throw std::runtime_error("cannot write the file of cases " + nextPath_);
+        waitingFor_ = next.number;
+        frames.clear();
+    }
+    // The case handed over last has begun (always, before the first hand-over).
+    bool caseBegun() const { return waitingFor_ == 0; }
 
     // Takes in the lines written since the last call; throws Stop on an unreadable one.
     void update(ProbeRun& run) {
@@ -194,7 +208,16 @@ public:
                 run.detail = "unreadable report: " + printable(line);
                 throw Stop{ProbeRun::Unreadable, -1};
             }
-            if (r.kind == ProbeReport::Frame) {
+            if (!caseBegun()) {
+                if (r.kind == ProbeReport::Case && r.number == waitingFor_) {
+                    waitingFor_ = 0;
+                    run.stage = ProbeRun::MainLoop;
+                }
+                continue;
+            }
+            if (r.kind == ProbeReport::Case) {
+                continue;
+            } else if (r.kind == ProbeReport::Frame) {
                 frames.push_back(r);
                 run.stage = ProbeRun::Drawn;
             } else {
@@ -217,9 +240,12 @@ public:
     double startedAt = 0;
 
 private:
-    std::string folder_, path_;
+    TempFolder folder_;
+    std::string path_, nextPath_;
     std::ifstream in_;
     std::string pending_;
+    int next_ = -1;
+    int waitingFor_ = 0;  // the case handed over that has not begun yet, or 0
 };
 
 struct Run {
@@ -228,8 +254,8 @@ struct Run {
     Process& process;
     XSession& x;
     Watchdog& watchdog;
-    Window window = 0;
-    int inputs = 0;  // input callbacks the actions so far have caused
+    Window window = 0;  // found at the start's first case
+    int inputs = 0;     // input callbacks the case's actions so far have caused
 
     // After a wait that ran out: whether the X server still answers. A program that holds
     // it grabbed keeps every other client waiting, its own drawing included; then no
@@ -265,7 +291,46 @@ struct Run {
         }
     }
 
+    // Hands the next case to the running program; false when it has not begun it within
+    // FrameTimeout (it ended, or hangs, or reported something else).
+    bool handOver(const ProbeNext& next) {
+        watchdog.step(2 * FrameTimeout);
+        reports.handOver(next);
+        try {
+            for (const double end = now() + FrameTimeout; !reports.caseBegun();) {
+                if (!process.running() || now() > end)
+                    return false;
+                usleep(1000);
+                reports.update(run);
+            }
+        } catch (const Stop&) {
+            return false;
+        }
+        run.detail.clear();
+        watchdog.step(FirstFrameTimeout + FrameTimeout);
+        return true;
+    }
+
+    // The first frame of a case handed over.
+    void firstFrame() {
+        waitFirstFrame();
+        run.states.push_back(reports.frameAfter(0)->state);
+    }
+
     void start() {
+        waitFirstFrame();
+        InX asking(watchdog);
+        window = x.findWindow("Tarnik", FrameTimeout);
+        if (!window)
+            throw Stop{ProbeRun::StartUp, -1};
+        // Without a window manager freeglut leaves the window at (-1, -1), one pixel off
+        // the screen, where it cannot be read back or pointed at.
+        x.moveWindow(window, 0, 0);
+        x.focus(window);
+        run.states.push_back(reports.frameAfter(0)->state);
+    }
+
+    void waitFirstFrame() {
         // Up to the first frame; each stage of start-up has its own time: the program's
         // own start and its window may be slow on a busy machine, init() is not.
         ProbeRun::Stage stage = run.stage;
@@ -288,29 +353,23 @@ struct Run {
             }
             usleep(2000);
         }
-        InX asking(watchdog);
-        window = x.findWindow("Tarnik", FrameTimeout);
-        if (!window)
-            throw Stop{ProbeRun::StartUp, -1};
-        // Without a window manager freeglut leaves the window at (-1, -1), one pixel off
-        // the screen, where it cannot be read back or pointed at.
-        x.moveWindow(window, 0, 0);
-        x.focus(window);
-        run.states.push_back(reports.frameAfter(0)->state);
     }
 
-    // One input event that must be handled (`callbacks` callbacks) and drawn.
-    void handled(int callbacks) {
+    // One input event that must be handled (`callbacks` callbacks) and drawn; false when
+    // no frame came, which nudge() then tells apart: a handler that drew nothing, or one
+    // that hangs.
+    bool handled(int callbacks) {
         OutOfX waiting(watchdog);
         inputs += callbacks;
-        // No frame: nudge() tells a handler that drew nothing from one that hangs.
-        if (!waitFrame(FrameTimeout)) {
-            askServer();
-            throw Stop{ProbeRun::NoRedisplay, -1};
-        }
+        if (waitFrame(FrameTimeout))
+            return true;
+        askServer();
+        return false;
     }
 
-    void perform(const CameraAction& action) {
+    // Sends the action and takes in the camera after it; false when some input of it drew
+    // no frame.
+    bool perform(const CameraAction& action) {
         watchdog.step(StepTimeout);
         if (action.kind == CameraAction::Key) {
             // freeglut reports a Shift key to the special-key callback too.
@@ -323,21 +382,24 @@ struct Run {
                     InX asking(watchdog);
                     x.key(action.key);
                 }
-                handled(callbacks);
+                if (!handled(callbacks))
+                    return false;
             }
         } else {
             InX asking(watchdog);
             const Geometry g = x.geometry(window);
             const int x0 = g.width / 2, y0 = g.height / 2;
             ++inputs;  // the button press draws nothing
-            x.drag(window, action.button, x0, y0, x0 + action.dx, y0 + action.dy, action.steps,
-                   [&] { handled(1); });
+            if (!x.dragWhile(window, action.button, x0, y0, x0 + action.dx, y0 + action.dy,
+                             action.steps, [&] { return handled(1); }))
+                return false;
             // The camera after the last motion step; the release draws nothing.
             run.states.push_back(reports.frameAfter(inputs)->state);
             ++inputs;
-            return;
+            return true;
         }
         run.states.push_back(reports.frameAfter(inputs)->state);
+        return true;
     }
 
     // After an action that drew nothing: does the program still draw for f?
@@ -379,14 +441,16 @@ std::string fileName(const std::string& path) { return path.substr(path.find_las
 // build runs its programs with Mesa preloaded and a list of suppressed leaks), with any
 // file they name outside /usr, read-only where it lies.
 std::vector<std::string> inSandbox(const ProbeSandbox& sandbox, const std::string& path,
-                                   const std::string& reportFile, Process::Environment env) {
-    const std::string inside = "/program/", report = "/report/probe";
+                                   const Reports& reports, Process::Environment env) {
+    const std::string inside = "/program/", report = "/report/probe", next = "/report/next";
+    const std::string& reportFile = reports.path();
     std::vector<std::string> argv = {TARNIK_SANDBOX};
     if (sandbox.user)
         argv.insert(argv.end(), {"--user", std::to_string(*sandbox.user)});
     argv.insert(argv.end(),
                 {"--ro", path + ":" + inside + fileName(path), "--rw", reportFile + ":" + report,
-                 "--display", std::to_string(sandbox.display), "--cwd", inside, "--cpu",
+                 "--ro", reports.nextPath() + ":" + next, "--display",
+                 std::to_string(sandbox.display), "--cwd", inside, "--cpu",
                  std::to_string(sandbox.cpuSeconds), "--output", std::to_string(sandbox.outputMB)});
     if (sandbox.memoryMB > 0)
         argv.insert(argv.end(), {"--memory", std::to_string(sandbox.memoryMB)});
@@ -398,6 +462,8 @@ std::vector<std::string> inSandbox(const ProbeSandbox& sandbox, const std::strin
     for (auto& [name, value] : env)
         if (name == ProbeReportVariable)
             value = report;
+        else if (name == ProbeNextVariable)
+            value = next;
     static const char* const passed[] = {"ASAN_",  "LSAN_", "UBSAN_",   "LD_PRELOAD",
                                          "LIBGL_", "MESA_", "GALLIUM_", "LP_"};
     for (char** e = environ; *e; ++e) {
@@ -484,70 +550,149 @@ ProbeSandbox probeSandbox(int display, std::optional<uid_t> user) {
     return sandbox;
 }
 
-ProbeRun runProbe(const std::string& program, const std::string& start,
-                  const std::vector<CameraAction>& actions, bool picture,
-                  const ProbeSandbox* sandbox, ProbeClock::time_point deadline) {
-    const double began = now();
-    ProbeRun run;
-    Reports reports(sandbox ? sandbox->user : std::nullopt);
-    XSession x;
-    x.watchNewWindows();
-    Process::Environment env = {{ProbeReportVariable, reports.path()}};
-    if (!start.empty())
-        env.emplace_back(ProbeStartVariable, start);
-    const std::string path = inBuildFolder(program);
-    // The shaders lie next to the program.
-    Process process = sandbox ? Process(inSandbox(*sandbox, path, reports.path(), env))
-                              : Process({path}, folderOf(path), env);
-    Watchdog watchdog(process.pid(), deadline);
-    // Start-up bounds each of its stages itself; this is the bound of them all.
-    watchdog.step(StartTimeout + 2 * InitTimeout + FirstFrameTimeout + FrameTimeout);
-    Run r{run, reports, process, x, watchdog};
-    try {
-        try {
-            r.start();
-            for (size_t i = 0; i < actions.size(); ++i) {
-                run.action = int(i);
-                try {
-                    r.perform(actions[i]);
-                } catch (const Stop& stop) {
-                    if (stop.trouble != ProbeRun::NoRedisplay)
-                        throw;
-                    r.nudge(actions[i]);
-                }
-            }
-            run.action = -1;
-        } catch (const std::runtime_error&) {
-            // A request about the window failed: if the program has ended (its window
-            // went with it), that is the run's trouble; else the checker's own.
-            r.windowGone();
-            throw;
-        }
-    } catch (const Stop& stop) {
-        // What the watchdog stopped ended as a program ends; the watchdog knows why.
-        run.trouble = watchdog.fired() != ProbeRun::None ? watchdog.fired() : stop.trouble;
-        run.status = stop.status;
-        // A program that stopped while it was handled leaves no key or button held down
-        // on the X server, which the next run shares.
-        watchdog.step(FrameTimeout);
-        InX asking(watchdog);
-        if (run.action >= 0 && actions[size_t(run.action)].kind == CameraAction::Drag)
-            x.buttonUp(actions[size_t(run.action)].button);
-        x.keyUp("Shift_L");
+// One start of the program, which runs one case after another until one ends in trouble.
+struct ProbeRuns::Start {
+    Start(const std::string& program, const std::string& start, const ProbeSandbox* sandbox,
+          ProbeClock::time_point deadline)
+        : reports(sandbox ? sandbox->user : std::nullopt),
+          process(launch(program, start, sandbox, reports, x)),
+          watchdog(process.pid(), deadline) {}
+    ~Start() {
+        watchdog.stop();
+        process.kill();
     }
-    if (picture && r.window && process.running()) {
+
+    // The program, watched for its window from before it starts.
+    static Process launch(const std::string& program, const std::string& start,
+                          const ProbeSandbox* sandbox, const Reports& reports, XSession& x) {
+        x.watchNewWindows();
+        Process::Environment env = {{ProbeReportVariable, reports.path()},
+                                    {ProbeNextVariable, reports.nextPath()}};
+        if (!start.empty())
+            env.emplace_back(ProbeStartVariable, start);
+        const std::string path = inBuildFolder(program);
+        // The shaders lie next to the program.
+        return sandbox ? Process(inSandbox(*sandbox, path, reports, env))
+                       : Process({path}, folderOf(path), env);
+    }
+
+    // The next case in this start: its first, or one handed over. False when the program
+    // did not take a case handed over: then the case has not begun, and this start is over.
+    bool runCase(ProbeRun& run, const std::string& start, const std::vector<CameraAction>& actions,
+                 bool picture) {
+        Run r{run, reports, process, x, watchdog, window};
+        const bool first = cases++ == 0;
+        if (first) {
+            // Start-up bounds each of its stages itself; this is the bound of them all.
+            watchdog.step(StartTimeout + 2 * InitTimeout + FirstFrameTimeout + FrameTimeout);
+        } else if (!r.handOver({cases, inputs, start})) {
+            ended = true;
+            return false;
+        }
+        perform(r, actions, first);
+        ended = run.trouble != ProbeRun::None;
+        if (picture && window && process.running())
+            capture(run);
+        inputs = r.inputs;
+        // Between cases the program only waits: no step of it is under way.
+        watchdog.step(1e9);
+        return true;
+    }
+
+    Reports reports;
+    XSession x;
+    Process process;
+    Watchdog watchdog;
+    Window window = 0;
+    int cases = 0;       // begun in this start
+    int inputs = 0;      // the input callbacks of the last case
+    bool ended = false;  // by trouble: no further case runs here
+
+private:
+    void perform(Run& r, const std::vector<CameraAction>& actions, bool first) {
+        ProbeRun& run = r.run;
+        try {
+            try {
+                if (first)
+                    r.start();
+                else
+                    r.firstFrame();
+                window = r.window;
+                for (size_t i = 0; i < actions.size(); ++i) {
+                    run.action = int(i);
+                    if (!r.perform(actions[i]))
+                        r.nudge(actions[i]);
+                }
+                run.action = -1;
+            } catch (const std::runtime_error&) {
+                // A request about the window failed: if the program has ended (its window
+                // went with it), that is the run's trouble; else the checker's own.
+                r.windowGone();
+                throw;
+            }
+        } catch (const Stop& stop) {
+            // What the watchdog stopped ended as a program ends; the watchdog knows why.
+            run.trouble = watchdog.fired() != ProbeRun::None ? watchdog.fired() : stop.trouble;
+            run.status = stop.status;
+            // A program that stopped while it was handled leaves no key or button held down
+            // on the X server, which the next run shares.
+            watchdog.step(FrameTimeout);
+            InX asking(watchdog);
+            if (run.action >= 0 && actions[size_t(run.action)].kind == CameraAction::Drag)
+                x.buttonUp(actions[size_t(run.action)].button);
+            x.keyUp("Shift_L");
+        }
+    }
+
+    void capture(ProbeRun& run) {
         watchdog.step(2 * FrameTimeout);
         try {
             InX asking(watchdog);
-            x.settle(r.window, 0.1, FrameTimeout);
-            run.picture = x.capture(r.window);
+            x.settle(window, 0.1, FrameTimeout);
+            run.picture = x.capture(window);
             run.havePicture = true;
         } catch (const std::exception&) {
             // The window is gone: no picture.
         }
     }
-    watchdog.stop();
-    process.kill();
+};
+
+ProbeRuns::ProbeRuns(std::string program, const ProbeSandbox* sandbox,
+                     ProbeClock::time_point deadline)
+    : program_(std::move(program)), sandbox_(sandbox), deadline_(deadline) {}
+
+ProbeRuns::~ProbeRuns() = default;
+
+ProbeRun ProbeRuns::run(const std::string& start, const std::vector<CameraAction>& actions,
+                        bool picture) {
+    if (start_ && !start_->ended) {
+        const double began = now();
+        ProbeRun run;
+        if (start_->runCase(run, start, actions, picture)) {
+            shared_ = true;
+            run.seconds = now() - began;
+            return run;
+        }
+    }
+    return runAlone(start, actions, picture);
+}
+
+ProbeRun ProbeRuns::runAlone(const std::string& start, const std::vector<CameraAction>& actions,
+                             bool picture) {
+    const double began = now();
+    start_.reset();
+    start_ = std::make_unique<Start>(program_, start, sandbox_, deadline_);
+    ProbeRun run;
+    start_->runCase(run, start, actions, picture);
+    shared_ = false;
     run.seconds = now() - began;
     return run;
+}
+
+void ProbeRuns::endStart() { start_.reset(); }
+
+ProbeRun runProbe(const std::string& program, const std::string& start,
+                  const std::vector<CameraAction>& actions, bool picture,
+                  const ProbeSandbox* sandbox, ProbeClock::time_point deadline) {
+    return ProbeRuns(program, sandbox, deadline).runAlone(start, actions, picture);
 }

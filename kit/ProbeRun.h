@@ -26,6 +26,7 @@
 #include "Image.h"
 
 #include <chrono>
+#include <memory>
 #include <optional>
 #include <string>
 #include <sys/types.h>
@@ -98,3 +99,42 @@ ProbeRun runProbe(const std::string& program, const std::string& start,
                   const std::vector<CameraAction>& actions, bool picture,
                   const ProbeSandbox* sandbox = nullptr,
                   ProbeClock::time_point deadline = ProbeClock::time_point::max());
+
+// Runs of one program, case after case, several in one start of it: starting the program
+// takes far longer than most cases. A case that ends without trouble leaves the program
+// running, and the next case is handed to it (TARNIK_PROBE_NEXT, Camera.h): the probe gives
+// back the globals of App.h as they were at the main loop, sets the case's start and
+// redraws, so that the case starts as in a fresh start of the program. A case that ends in
+// trouble (the program ended, hangs, drew nothing, held the server, ...) ends its start;
+// the next case goes on in a new one, as does a case the running program does not take
+// within FrameTimeout. What a program keeps of its own beyond App.h's globals (a static
+// variable of the student's, say) the probe cannot give back: runAlone() runs a case in a
+// start of its own, for a verdict that nothing before it can touch (CaseRun.h says when).
+class ProbeRuns {
+public:
+    explicit ProbeRuns(std::string program, const ProbeSandbox* sandbox = nullptr,
+                       ProbeClock::time_point deadline = ProbeClock::time_point::max());
+    ~ProbeRuns();
+    ProbeRuns(const ProbeRuns&) = delete;
+    ProbeRuns& operator=(const ProbeRuns&) = delete;
+
+    // The case in the running start when there is one that takes it, else in a new one;
+    // with `picture`, the window at the end of it too. Only one start runs at a time, of
+    // all ProbeRuns: keys go to the window a start gave the keyboard focus.
+    ProbeRun run(const std::string& start, const std::vector<CameraAction>& actions, bool picture);
+    // The case in a new start of its own; later cases may share that start.
+    ProbeRun runAlone(const std::string& start, const std::vector<CameraAction>& actions,
+                      bool picture);
+    // Whether the last case ran in a start that an earlier case ran in first.
+    bool shared() const { return shared_; }
+    // Ends the running start: the next case starts the program afresh.
+    void endStart();
+
+private:
+    struct Start;
+    const std::string program_;
+    const ProbeSandbox* const sandbox_;
+    const ProbeClock::time_point deadline_;
+    std::unique_ptr<Start> start_;  // the running start, or none
+    bool shared_ = false;
+};

@@ -1,5 +1,6 @@
 #include "Recording.h"
 
+#include "Judge.h"
 #include "ProbeRun.h"
 
 #include <fstream>
@@ -9,36 +10,26 @@
 
 namespace {
 
-std::string troubleText(const ProbeRun& run) {
-    switch (run.trouble) {
-        case ProbeRun::None:
-            return "";
-        case ProbeRun::StartUp:
-            return "ended at start-up (" + std::to_string(run.status) + ")";
-        case ProbeRun::Ended:
-            return "ended during an action (" + std::to_string(run.status) + ")";
-        case ProbeRun::NoRedisplay:
-            return "drew no frame for an action";
-        case ProbeRun::Hangs:
-            return "stopped drawing";
-        case ProbeRun::Unreadable:
-            return run.detail;
-        case ProbeRun::Slow:
-            return "took too long over an action";
-        case ProbeRun::Grabbed:
-            return "held the X server";
-        case ProbeRun::OutOfTime:
-            return "ran out of the check's time";
-    }
-    return "?";
+// A run of one of the project's own programs, which keep nothing of their own between
+// cases: in a shared start, unless something went wrong there.
+// `c` sends its actions from `start`.
+ProbeRun mustRun(ProbeRuns& runs, const std::string& program, const CameraCase& c,
+                 const std::string& start, bool picture, const std::string& what) {
+    ProbeRun run = runs.run(start, c.actions, picture);
+    if (run.trouble != ProbeRun::None && runs.shared())
+        run = runs.runAlone(start, c.actions, picture);
+    if (run.trouble != ProbeRun::None)
+        throw std::runtime_error("recording " + what + ": " + program + ": " +
+                                 troubleWords(c, run));
+    return run;
 }
 
-ProbeRun mustRun(const std::string& program, const std::string& start,
-                 const std::vector<CameraAction>& actions, bool picture, const std::string& what) {
-    const ProbeRun run = runProbe(program, start, actions, picture);
-    if (run.trouble != ProbeRun::None)
-        throw std::runtime_error("recording " + what + ": " + program + " " + troubleText(run));
-    return run;
+// The case's set-up as a case of its own, sent from the program's own start.
+CameraCase setupOf(const CameraCase& c) {
+    CameraCase setup = c;
+    setup.start.clear();
+    setup.actions = c.setup;
+    return setup;
 }
 
 // The cases in words, for messages: "the cases of seed 7", "the fixed cases".
@@ -130,6 +121,10 @@ void record(const std::string& dir, const std::string& fullProbe, const std::str
         << "# Data only, written by check_exercise --record; see kit/Recording.h.\n";
     std::map<std::string, std::string> starts;  // the recorded start of each set-up
     const std::vector<CameraCase> cases = cameraCases(seed);
+    // The full program's runs first, then the starter's: one program runs at a time.
+    std::vector<std::string> caseStarts;
+    std::vector<ProbeRun> expectedRuns, starterRuns;
+    ProbeRuns full(fullProbe);
     for (size_t i = 0; i < cases.size(); ++i) {
         const CameraCase& c = cases[i];
         std::cout << "recording " << i + 1 << "/" << cases.size() << ": "
@@ -138,14 +133,26 @@ void record(const std::string& dir, const std::string& fullProbe, const std::str
         if (c.start.empty()) {
             const std::string setup = key(c.setup);
             if (!starts.count(setup))
-                starts[setup] = mustRun(fullProbe, "", c.setup, false, "the set-up of " + c.id)
-                                    .states.back()
-                                    .startText();
+                starts[setup] =
+                    mustRun(full, fullProbe, setupOf(c), "", false, "the set-up of " + c.id)
+                        .states.back()
+                        .startText();
             recordedStart = starts[setup];
         }
-        const std::string start = c.probeStart(recordedStart);
-        const ProbeRun expected = mustRun(fullProbe, start, c.actions, true, c.id);
-        const ProbeRun starter = mustRun(starterProbe, start, c.actions, false, c.id);
+        caseStarts.push_back(recordedStart);
+        expectedRuns.push_back(
+            mustRun(full, fullProbe, c, c.probeStart(recordedStart), true, c.id));
+    }
+    full.endStart();
+    ProbeRuns starters(starterProbe);
+    for (size_t i = 0; i < cases.size(); ++i)
+        starterRuns.push_back(mustRun(starters, starterProbe, cases[i],
+                                      cases[i].probeStart(caseStarts[i]), false, cases[i].id));
+    for (size_t i = 0; i < cases.size(); ++i) {
+        const CameraCase& c = cases[i];
+        const std::string& recordedStart = caseStarts[i];
+        const ProbeRun& expected = expectedRuns[i];
+        const ProbeRun& starter = starterRuns[i];
         out << "case " << c.id << "\n"
             << "start " << (recordedStart.empty() ? "none" : recordedStart) << "\n";
         for (size_t s = 0; s < expected.states.size(); ++s)

@@ -23,6 +23,10 @@
 // input has been handled and when each frame begins and ends, whatever display() does.
 // After each frame it gives the camera back as display() found it: what display() does to
 // the camera is reported, and blamed, on display() alone.
+// Where the checker runs several cases in one start (TARNIK_PROBE_NEXT), it looks for the
+// next case every few milliseconds while the program waits for input, and starts it as a
+// fresh start of the program would: App.h's globals as at the main loop, then the case's
+// start (Camera.h).
 #include "App.h"
 #include "Camera.h"
 #include "GlRecorder.h"
@@ -76,6 +80,40 @@ void setStart(const std::string& text) {
         calcUVN(vector(start.VPN.data()), vector(start.VUP.data()));
 }
 
+// The globals of App.h a case may change, all but the window's aspect (the window stays)
+// and the GL objects: kept at the main loop, given back before each case handed over.
+struct AppGlobals {
+    vec4 eyeStart, eye, VPN, VUP;
+    mat4 viewRotation;
+    float alpha;
+    GLint action;
+    int xStart, yStart, t;
+    Car car;
+    GLfloat d, fovy, zNear, zFar;
+
+    static AppGlobals now() {
+        return {::eyeStart, ::eye, ::VPN, ::VUP, ::viewRotation, ::alpha, ::action, ::xStart,
+                ::yStart,   ::t,   ::car, ::d,   ::fovy,         ::zNear, ::zFar};
+    }
+    void giveBack() const {
+        ::eyeStart = eyeStart;
+        ::eye = eye;
+        ::VPN = VPN;
+        ::VUP = VUP;
+        ::viewRotation = viewRotation;
+        ::alpha = alpha;
+        ::action = action;
+        ::xStart = xStart;
+        ::yStart = yStart;
+        ::t = t;
+        ::car = car;
+        ::d = d;
+        ::fovy = fovy;
+        ::zNear = zNear;
+        ::zFar = zFar;
+    }
+};
+
 void copyCamera(std::array<double, 4>& e, std::array<double, 16>& r) {
     for (int i = 0; i < 4; ++i)
         e[i] = eye[i];
@@ -128,6 +166,40 @@ void probeMotion(int x, int y) {
     ++inputs;
 }
 
+// The cases handed over: the file TARNIK_PROBE_NEXT names, read as it grows.
+int next = -1;
+std::string nextPending;  // read, not yet a whole line or not yet taken
+const AppGlobals* atMainLoop = nullptr;
+const unsigned NextPollMs = 2;
+
+// Starts the next case once it is there and the one before has had all its input.
+void takeNext() {
+    char buffer[4096];
+    for (ssize_t n; (n = read(next, buffer, sizeof buffer)) > 0;)
+        nextPending.append(buffer, size_t(n));
+    const size_t end = nextPending.find('\n');
+    if (end == std::string::npos)
+        return;
+    ProbeNext n;
+    if (!ProbeNext::parse(nextPending.substr(0, end), n))
+        badStart(nextPending.substr(0, end));
+    if (inputs < n.inputs)
+        return;
+    nextPending.erase(0, end + 1);
+    atMainLoop->giveBack();
+    frame = 0;
+    inputs = 0;
+    setenv(ProbeStartVariable, n.start.c_str(), 1);
+    say("case " + std::to_string(n.number));
+    setStart(n.start);
+    glutPostRedisplay();
+}
+
+void pollNext(int) {
+    takeNext();
+    glutTimerFunc(NextPollMs, pollNext, 0);
+}
+
 void onCall(const RecordedCall& call) {
     if (call.kind == RecordedCall::GlewInit && !started) {
         started = true;
@@ -135,8 +207,14 @@ void onCall(const RecordedCall& call) {
     } else if (call.kind == RecordedCall::MainLoop) {
         // Said first: a call of calcUVN for the start that stops is not init's.
         sayMainLoop();
+        atMainLoop = new AppGlobals(AppGlobals::now());
         if (const char* start = std::getenv(ProbeStartVariable))
             setStart(start);
+        if (const char* path = std::getenv(ProbeNextVariable)) {
+            next = open(path, O_RDONLY | O_CLOEXEC);
+            if (next >= 0)
+                glutTimerFunc(NextPollMs, pollNext, 0);
+        }
         Platform::displayFunc(probeDisplay);  // behind the window-size guard, as display is
         glutKeyboardFunc(probeKeyboard);
         glutSpecialFunc(probeSpecial);

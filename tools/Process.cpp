@@ -24,21 +24,6 @@ extern char** environ;
 
 namespace {
 
-// Everything written to the file so far, read from its start.
-std::string readAll(int fd) {
-    std::string text;
-    char buffer[65536];
-    for (off_t at = 0;;) {
-        const ssize_t n = pread(fd, buffer, sizeof buffer, at);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return text;
-        text.append(buffer, size_t(n));
-        at += n;
-    }
-}
-
 // The children of this process now, each with whether it has exited already (a zombie).
 std::vector<std::pair<pid_t, bool>> children() {
     std::vector<std::pair<pid_t, bool>> found;
@@ -178,6 +163,20 @@ bool Process::reap(int options) {
 
 bool Process::running() { return !reap(WNOHANG); }
 
+bool Process::waitForOutput(const std::string& text, double timeoutSeconds) {
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::duration<double>(timeoutSeconds);
+    for (;;) {
+        // Read once more after the end, for what the child wrote just before it.
+        const bool ended = !running();
+        if (stdoutText().find(text) != std::string::npos)
+            return true;
+        if (ended || std::chrono::steady_clock::now() >= deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+}
+
 int Process::wait(double timeoutSeconds) {
     const auto deadline =
         std::chrono::steady_clock::now() + std::chrono::duration<double>(timeoutSeconds);
@@ -209,9 +208,23 @@ std::string Process::describeStatus(int status) {
            (description ? " (" + std::string(description) + ")" : "");
 }
 
-std::string Process::stdoutText() const { return readAll(stdoutFd_); }
+std::string Process::readWhole(int fd) {
+    std::string text;
+    char buffer[65536];
+    for (off_t at = 0;;) {
+        const ssize_t n = pread(fd, buffer, sizeof buffer, at);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return text;
+        text.append(buffer, size_t(n));
+        at += n;
+    }
+}
 
-std::string Process::stderrText() const { return readAll(stderrFd_); }
+std::string Process::stdoutText() const { return readWhole(stdoutFd_); }
+
+std::string Process::stderrText() const { return readWhole(stderrFd_); }
 
 std::string Process::outputTrouble() const {
     struct statvfs room = {};

@@ -44,6 +44,9 @@ public:
 
     // Everything the child has written so far.
     std::string stdoutText() const;
+    // Waits until standard output holds `text`: true then; false when the child ends, or
+    // timeoutSeconds pass, before it does.
+    bool waitForOutput(const std::string& text, double timeoutSeconds);
     std::string stderrText() const;
     // Why the child's output may be cut short, or "": "the temporary folder /tmp is full".
     std::string outputTrouble() const;
@@ -57,6 +60,9 @@ public:
     // however this process ends. Throws std::runtime_error, naming the cause (TMPDIR
     // full, missing, or a file-size limit), when no byte can be written to it.
     static int namelessFile(const char* tag);
+    // Everything written to the file `fd` so far (such a file, say), read from its start;
+    // the descriptor's own offset stays where it is.
+    static std::string readWhole(int fd);
 
     // The limits set on this process that can make a program or an X server fail in ways
     // that do not say so: "the file-size limit (ulimit -f) is 8 KiB", "the descriptor

@@ -4,8 +4,6 @@
 #include <cstdlib>
 #include <stdexcept>
 
-#include <unistd.h>
-
 #ifndef TARNIK_BUILD_DIR
 #error "TARNIK_BUILD_DIR must name the build folder (the tarnik_testsupport target sets it)"
 #endif
@@ -39,15 +37,10 @@ TarnikApp::TarnikApp(const std::string& program, TarnikOptions options)
         x_.moveWindow(window_, 0, 0);
     // Only a program that has finished its set-up draws; waiting for its text first keeps
     // anything else the window may show meanwhile from passing for the first frame.
-    for (double waited = 0; !options_.readyText.empty(); waited += 0.02) {
-        if (process_->stdoutText().find(options_.readyText) != std::string::npos)
-            break;
-        if (!process_->running())
-            fail("ended before it was set up");
-        if (waited > options_.timeout)
-            fail("never printed \"" + options_.readyText + "\"");
-        usleep(20000);
-    }
+    if (!options_.readyText.empty() &&
+        !process_->waitForOutput(options_.readyText, options_.timeout))
+        fail(process_->running() ? "never printed \"" + options_.readyText + "\""
+                                 : "ended before it was set up");
     waitForFrames(1, "first frame", options_.timeout);
 
     // Without a window manager freeglut leaves the window at (-1, -1), one pixel off the

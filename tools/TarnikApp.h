@@ -95,6 +95,10 @@ public:
 
     bool running() { return process_->running(); }
     std::string stdoutText() const { return process_->stdoutText(); }
+    // Waits until standard output holds `text` (Process::waitForOutput).
+    bool waitForOutput(const std::string& text, double timeoutSeconds) {
+        return process_->waitForOutput(text, timeoutSeconds);
+    }
     std::string stderrText() const { return process_->stderrText(); }
 
     // For what the shortcuts above do not cover.

@@ -58,21 +58,6 @@ std::string withLimits() {
     return limits.empty() ? "" : "; " + limits;
 }
 
-// Everything in the file `fd`, from its start.
-std::string readMessages(int fd) {
-    std::string text;
-    char buffer[4096];
-    for (off_t at = 0;;) {
-        const ssize_t n = pread(fd, buffer, sizeof buffer, at);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return text;
-        text.append(buffer, size_t(n));
-        at += n;
-    }
-}
-
 }  // namespace
 
 VirtualDisplay::VirtualDisplay(double timeoutSeconds) {
@@ -168,7 +153,7 @@ std::string VirtualDisplay::whyNotStarted() {
     // Its last message, such as "Failed to activate virtual core keyboard: 2", without the
     // "(EE)" marks of its error lines.
     std::string last;
-    std::istringstream messages(readMessages(messagesFd_));
+    std::istringstream messages(Process::readWhole(messagesFd_));
     for (std::string line; std::getline(messages, line);) {
         for (size_t mark; (mark = line.find("(EE)")) != std::string::npos;)
             line.erase(mark, 4);

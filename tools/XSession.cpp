@@ -213,23 +213,34 @@ void XSession::buttonUp(int button) {
 
 int XSession::drag(Window w, int button, int x0, int y0, int x1, int y1, int steps,
                    const std::function<void()>& afterStep) {
+    int sent = 0;
+    dragWhile(w, button, x0, y0, x1, y1, steps, [&] {
+        if (afterStep)
+            afterStep();
+        ++sent;
+        return true;
+    });
+    return sent;
+}
+
+bool XSession::dragWhile(Window w, int button, int x0, int y0, int x1, int y1, int steps,
+                         const std::function<bool()>& keepOn) {
     mouseMove(w, x0, y0);
     buttonDown(button);
-    int sent = 0, lastX = x0, lastY = y0;
+    int lastX = x0, lastY = y0;
     for (int i = 1; i <= steps; ++i) {
         const int x = x0 + static_cast<int>(std::lround(double(x1 - x0) * i / steps));
         const int y = y0 + static_cast<int>(std::lround(double(y1 - y0) * i / steps));
         if (x == lastX && y == lastY)
             continue;
         mouseMove(w, x, y);
-        if (afterStep)
-            afterStep();
+        if (!keepOn())
+            return false;
         lastX = x;
         lastY = y;
-        ++sent;
     }
     buttonUp(button);
-    return sent;
+    return true;
 }
 
 // ---- Pixels ---------------------------------------------------------------------------

@@ -94,6 +94,10 @@ public:
     // Returns the number of motion steps sent while the button was held.
     int drag(Window w, int button, int x0, int y0, int x1, int y1, int steps,
              const std::function<void()>& afterStep = {});
+    // The same, but stops after the first step for which keepOn returns false, leaving the
+    // button held down (the caller's to release); returns whether it got to the end.
+    bool dragWhile(Window w, int button, int x0, int y0, int x1, int y1, int steps,
+                   const std::function<bool()>& keepOn);
 
     // Pixels of the whole window; it must be fully on the screen.
     Image capture(Window w);

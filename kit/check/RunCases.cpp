@@ -1,5 +1,6 @@
 #include "RunCases.h"
 
+#include "CaseRun.h"
 #include "ConsoleReport.h"
 #include "Pictures.h"
 #include "ProbeRun.h"
@@ -17,10 +18,12 @@ std::vector<CaseResult> runCases(const Options& o, const std::string& name,
         o.sandbox ? probeSandbox(display.number(), o.sandboxUser) : ProbeSandbox{};
     std::cout << "Checking the camera of " << name << ": " << cases.size()
               << (o.seed ? " cases of seed " + std::to_string(*o.seed) : " cases")
-              << ", each a fresh start of the program" << std::endl;
+              << ", several to a start of the program while they pass" << std::endl;
     const ProbeClock::time_point deadline = o.budget > 0
                                                 ? ProbeClock::now() + std::chrono::seconds(o.budget)
                                                 : ProbeClock::time_point::max();
+    // Cases share starts of the program where they can (CaseRun.h).
+    ProbeRuns runs(o.probe, o.sandbox ? &sandbox : nullptr, deadline);
     // A run that ends the check for every later case: out of time, or the X server held.
     ProbeRun lastRun;
     ProbeRun stoppedEarly;
@@ -45,8 +48,7 @@ std::vector<CaseResult> runCases(const Options& o, const std::string& name,
             run.trouble =
                 lastRun.trouble == ProbeRun::Grabbed ? ProbeRun::Grabbed : ProbeRun::OutOfTime;
         } else {
-            run = runProbe(o.probe, c.probeStart(r.start), c.actions, !o.pictures.empty(),
-                           o.sandbox ? &sandbox : nullptr, deadline);
+            run = runCase(runs, c, r, !o.pictures.empty());
         }
         if (run.trouble == ProbeRun::OutOfTime)
             run.detail = std::to_string(o.budget) + " s";

@@ -5,27 +5,17 @@
 // enters the event loop that draws frames.
 #pragma once
 
+#include "Controls.h"
 #include "TarnikApp.h"
 
 #include <string>
-#include <unistd.h>
 
-const char* const ControlsHeading = "************  Controls **************";
-
-// True once the controls text is on the program's standard output; false
+// True once the controls text's heading is on the program's standard output; false
 // if the program ends or timeoutSeconds pass first. TarnikApp already waits
 // for a first frame, but while a slow start-up (a large shader compiling)
 // runs, the window exists and what the X server paints into it may pass
 // for one.
 inline bool waitForControls(TarnikApp& app, double timeoutSeconds = 60) {
-    for (double waited = 0; waited < timeoutSeconds; waited += 0.01) {
-        if (app.stdoutText().find(ControlsHeading) != std::string::npos) {
-            return true;
-        }
-        if (!app.running()) {
-            break;
-        }
-        usleep(10000);
-    }
-    return app.stdoutText().find(ControlsHeading) != std::string::npos;
+    const std::string heading = ControlsLines[0];
+    return app.waitForOutput(heading.substr(heading.find_first_not_of('\n')), timeoutSeconds);
 }

@@ -879,7 +879,7 @@ TEST(KitSeeds, FullProgramPassesEveryCaseOfEachSeed) {
         EXPECT_EQ(r.status, 0) << r.out;
         EXPECT_EQ(r.out.substr(0, r.out.find('\n')),
                   "Checking the camera of tarnik: " + allPoints() + " cases of seed " +
-                      std::to_string(seed) + ", each a fresh start of the program");
+                      std::to_string(seed) + ", several to a start of the program while they pass");
         const std::string result = readFile(json);
         expectStatuses(result, {}, "done");
         EXPECT_NE(result.find("\"seed\": " + std::to_string(seed) + ","), std::string::npos)

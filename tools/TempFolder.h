@@ -1,5 +1,5 @@
-// TempFolder: a fresh folder in TMPDIR (or /tmp) for one test, removed with everything in
-// it when the test is done.
+// TempFolder: a fresh folder in TMPDIR (or /tmp), only this process's user's (mode 700),
+// removed with everything in it when it goes: a test's files, a run's report.
 //
 //     TempFolder dir;
 //     writeFile(dir / "notes.txt", "...");   // dir.path() + "/notes.txt"
@@ -13,9 +13,10 @@
 
 class TempFolder {
 public:
-    TempFolder() {
+    // Named "NAME-" and six characters.
+    explicit TempFolder(const std::string& name = "tarnik-test") {
         const char* tmp = std::getenv("TMPDIR");
-        std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/tarnik-test-XXXXXX";
+        std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/" + name + "-XXXXXX";
         if (!mkdtemp(pattern.data()))
             throw std::runtime_error("cannot make a temporary folder in " + pattern);
         path_ = pattern;
