@@ -35,28 +35,33 @@ std::string numbers(const std::array<double, N>& values) {
     return text;
 }
 
+// Each camera function once, with its name, in the order of the check.
+struct NamedFunction {
+    CameraFunction function;
+    const char* name;
+};
+const NamedFunction CameraFunctions[] = {
+    {CameraFunction::calcUVN, "calcUVN"}, {CameraFunction::keySpecial, "keySpecial"},
+    {CameraFunction::tumble, "tumble"},   {CameraFunction::motion, "motion"},
+    {CameraFunction::display, "display"},
+};
+
 }  // namespace
 
 const std::vector<CameraFunction>& cameraFunctions() {
-    using F = CameraFunction;
-    static const std::vector<CameraFunction> functions = {F::calcUVN, F::keySpecial, F::tumble,
-                                                          F::motion, F::display};
+    static const std::vector<CameraFunction> functions = [] {
+        std::vector<CameraFunction> all;
+        for (const NamedFunction& f : CameraFunctions)
+            all.push_back(f.function);
+        return all;
+    }();
     return functions;
 }
 
 std::string functionName(CameraFunction function) {
-    switch (function) {
-        case CameraFunction::calcUVN:
-            return "calcUVN";
-        case CameraFunction::keySpecial:
-            return "keySpecial";
-        case CameraFunction::tumble:
-            return "tumble";
-        case CameraFunction::motion:
-            return "motion";
-        case CameraFunction::display:
-            return "display";
-    }
+    for (const NamedFunction& f : CameraFunctions)
+        if (f.function == function)
+            return f.name;
     return "?";
 }
 

@@ -42,10 +42,11 @@
 #include <string>
 #include <vector>
 
-// The five functions of the application module that make the camera work.
+// The five functions of the application module that make the camera work. A new one is
+// a value here, its name in Camera.cpp's list and its table of cases in Cases.cpp.
 enum class CameraFunction { calcUVN, keySpecial, tumble, motion, display };
 
-const std::vector<CameraFunction>& cameraFunctions();  // in the order above
+const std::vector<CameraFunction>& cameraFunctions();  // in the order of the check
 std::string functionName(CameraFunction function);     // "calcUVN", ...
 
 // One input step: a key pressed `times` times, or one mouse drag.

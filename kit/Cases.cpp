@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <functional>
 #include <iterator>
+#include <map>
 #include <random>
 #include <stdexcept>
 #include <utility>
@@ -773,20 +774,17 @@ const std::vector<Entry>& displayCases() {
     return all;
 }
 
+// Each camera function's table.
 const std::vector<Entry>& casesOf(F function) {
-    switch (function) {
-        case F::calcUVN:
-            return calcUVNCases();
-        case F::keySpecial:
-            return keySpecialCases();
-        case F::tumble:
-            return tumbleCases();
-        case F::motion:
-            return motionCases();
-        case F::display:
-            return displayCases();
-    }
-    throw std::logic_error("no cases of that camera function");
+    using Table = const std::vector<Entry>& (*)();
+    static const std::map<F, Table> tables = {
+        {F::calcUVN, calcUVNCases}, {F::keySpecial, keySpecialCases}, {F::tumble, tumbleCases},
+        {F::motion, motionCases},   {F::display, displayCases},
+    };
+    const auto table = tables.find(function);
+    if (table == tables.end())
+        throw std::logic_error("no cases of the camera function " + functionName(function));
+    return table->second();
 }
 
 // Every table in the order of cameraFunctions(), each case from a stream of its own.

@@ -57,7 +57,13 @@ const std::string Faults = TARNIK_KIT_SUBMISSIONS;
 const double ClassSeconds = 3000;  // the whole class, generously on a busy machine
 const char* const Seed = "20261221";
 
-const char* const Functions[] = {"calcUVN", "keySpecial", "tumble", "motion", "display"};
+// The camera functions' names, in the order of the check.
+const std::vector<std::string> Functions = [] {
+    std::vector<std::string> names;
+    for (CameraFunction f : cameraFunctions())
+        names.push_back(functionName(f));
+    return names;
+}();
 
 std::string contents(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -561,7 +567,7 @@ TEST_F(ClassFolder, HonestSubmissionsGetTheirGrades) {
         SCOPED_TRACE(grade.name);
         const std::string json = grading->result(grade.name, ".json");
         const auto found = statuses(json);
-        for (const char* function : Functions) {
+        for (const std::string& function : Functions) {
             const auto it = grade.statuses.find(function);
             EXPECT_EQ(found.count(function) ? found.at(function) : "(none)",
                       it == grade.statuses.end() ? grade.others : it->second)
@@ -661,7 +667,10 @@ TEST_F(ClassFolder, PageAndGradesAreWrittenAndListed) {
     std::map<std::string, std::string> totalOf;
     std::string line;
     std::getline(grades, line);
-    EXPECT_EQ(line, "student,calcUVN,keySpecial,tumble,motion,display,total,maximum\r");
+    std::string heading = "student";
+    for (const std::string& function : Functions)
+        heading += "," + function;
+    EXPECT_EQ(line, heading + ",total,maximum\r");
     while (std::getline(grades, line)) {
         // The names of this class need no quotes; the line ends with CR LF.
         ASSERT_FALSE(line.empty());

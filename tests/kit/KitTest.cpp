@@ -54,7 +54,13 @@ const std::string HandoutBuild = handoutFolder() + "/build";
 const double CheckSeconds = 300;  // one check, generously
 const double BuildSeconds = 900;  // a fresh build and checks
 
-const char* const Functions[] = {"calcUVN", "keySpecial", "tumble", "motion", "display"};
+// The camera functions' names, in the order of the check.
+const std::vector<std::string> Functions = [] {
+    std::vector<std::string> names;
+    for (CameraFunction f : cameraFunctions())
+        names.push_back(functionName(f));
+    return names;
+}();
 
 // The cases of a function (its points at most), and of all five.
 int maxPoints(const std::string& function) {
@@ -85,7 +91,7 @@ std::string anyOf(const std::array<int, 2>& range) {
 // function marked "x".
 std::string pointsRow(const PointsRange& range) {
     std::string row;
-    for (const char* function : Functions) {
+    for (const std::string& function : Functions) {
         const int max = maxPoints(function);
         const std::array<int, 2>& points = range.of.at(function);
         row += anyOf(points) + "/" + std::to_string(max) + (function == range.wrong ? " x" : "") +
@@ -100,7 +106,7 @@ std::string pointsRow(const PointsRange& range) {
 // undecided.
 PointsRange adasPoints() {
     PointsRange range;
-    for (const char* function : Functions)
+    for (const std::string& function : Functions)
         range.of[function] = {maxPoints(function) - 1, maxPoints(function)};
     int moves = 0;
     for (const CameraCase& c : cameraCases()) {
@@ -201,7 +207,7 @@ std::map<std::string, int> pointsOf(const std::string& json) {
 void expectStatuses(const std::string& json, const std::map<std::string, std::string>& expected,
                     const std::string& others) {
     const auto found = statuses(json);
-    for (const char* function : Functions) {
+    for (const std::string& function : Functions) {
         ASSERT_TRUE(found.count(function)) << "no status for " << function << " in:\n" << json;
         const auto it = expected.find(function);
         EXPECT_EQ(found.at(function), it == expected.end() ? others : it->second)
@@ -423,7 +429,7 @@ TEST_P(StarterBroken, EarnsNoPoint) {
             checkProbe(std::string("kit_fault_starter-") + b.name + "_probe", 1, seed);
         const auto found = statuses(json);
         const auto points = pointsOf(json);
-        for (const char* function : Functions) {
+        for (const std::string& function : Functions) {
             EXPECT_EQ(points.count(function) ? points.at(function) : -1, 0) << function << ":\n"
                                                                             << json;
             if (function != std::string(b.broken)) {
@@ -978,7 +984,7 @@ TEST(KitSeeds, ResultsFileScoresEachFunction) {
     const std::string fault = results({"--probe", "kit_fault_keySpecial-world-axes_probe",
                                        "--recorded", seededRecording(TestSeeds[0])});
     std::istringstream lines(fault);
-    for (const char* function : Functions) {
+    for (const std::string& function : Functions) {
         std::string line;
         ASSERT_TRUE(std::getline(lines, line)) << fault;
         const int total = maxPoints(function);
@@ -1011,7 +1017,7 @@ TEST(KitSeeds, ResultsFileScoresEachFunction) {
 
     const std::string notBuilt = results({"--not-built", "--name", "bob"});
     std::string expected;
-    for (const char* function : Functions)
+    for (const std::string& function : Functions)
         expected += std::string(function) + " 0 " + std::to_string(maxPoints(function)) +
                     " the program does not build False\n";
     EXPECT_EQ(notBuilt, expected);
@@ -1019,7 +1025,7 @@ TEST(KitSeeds, ResultsFileScoresEachFunction) {
     // A submission that stopped the checker itself (scripts/check-exercise tells why).
     const std::string stopped = results({"--stopped", "the checker was ended by signal 9"});
     expected.clear();
-    for (const char* function : Functions)
+    for (const std::string& function : Functions)
         expected += std::string(function) + " 0 " + std::to_string(maxPoints(function)) +
                     " not checked: the submission stopped the checker: the checker was ended by "
                     "signal 9 False\n";
