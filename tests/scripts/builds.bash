@@ -168,8 +168,8 @@ mkdir "$folder/pictures"
 echo "mine" >"$folder/pictures/notes.png.tmp"
 expect 0 "$folder/pictures/tarnik_start-tumble.png" "$tree/scripts/screenshots" --out "$folder/pictures"
 [ "$(cat "$folder/pictures/notes.png.tmp" 2>/dev/null)" = mine ] || failed "screenshots removed the user's notes.png.tmp"
-[ "$(ls -A "$folder/pictures" | wc -l)" = 8 ] ||
-    failed "screenshots left other files than its 7 pictures: $(ls -A "$folder/pictures")"
+[ "$(ls -A "$folder/pictures" | wc -l)" = 10 ] ||
+    failed "screenshots left other files than its 9 pictures: $(ls -A "$folder/pictures")"
 
 # Every script works when started through a symbolic link: scripts/run builds and runs,
 # the others get as far as installing their packages (which FAKE_STOP stops there).
