@@ -1,6 +1,7 @@
 #include "ProbeRun.h"
 
 #include "Process.h"
+#include "ProgramWindow.h"
 #include "TempFolder.h"
 #include "XSession.h"
 
@@ -254,8 +255,8 @@ struct Run {
     Process& process;
     XSession& x;
     Watchdog& watchdog;
-    Window window = 0;  // found at the start's first case
-    int inputs = 0;     // input callbacks the case's actions so far have caused
+    ProgramWindow& window;  // found at the start's first case
+    int inputs = 0;         // input callbacks the case's actions so far have caused
 
     // After a wait that ran out: whether the X server still answers. A program that holds
     // it grabbed keeps every other client waiting, its own drawing included; then no
@@ -320,13 +321,9 @@ struct Run {
     void start() {
         waitFirstFrame();
         InX asking(watchdog);
-        window = x.findWindow("Tarnik", FrameTimeout);
-        if (!window)
+        if (!window.find(process, "Tarnik", FrameTimeout))
             throw Stop{ProbeRun::StartUp, -1};
-        // Without a window manager freeglut leaves the window at (-1, -1), one pixel off
-        // the screen, where it cannot be read back or pointed at.
-        x.moveWindow(window, 0, 0);
-        x.focus(window);
+        window.place();
         run.states.push_back(reports.frameAfter(0)->state);
     }
 
@@ -371,34 +368,22 @@ struct Run {
     // no frame.
     bool perform(const CameraAction& action) {
         watchdog.step(StepTimeout);
+        InX asking(watchdog);  // handled() is the program's turn
         if (action.kind == CameraAction::Key) {
-            // freeglut reports a Shift key to the special-key callback too.
-            const int callbacks = [&] {
-                InX asking(watchdog);
-                return x.needsShift(action.key) ? 2 : 1;
-            }();
-            for (int i = 0; i < action.times; ++i) {
-                {
-                    InX asking(watchdog);
-                    x.key(action.key);
-                }
-                if (!handled(callbacks))
+            for (int i = 0; i < action.times; ++i)
+                if (!window.press(action.key, ProgramWindow::WholePress,
+                                  [&](int callbacks) { return handled(callbacks); }))
                     return false;
-            }
-        } else {
-            InX asking(watchdog);
-            const Geometry g = x.geometry(window);
-            const int x0 = g.width / 2, y0 = g.height / 2;
-            ++inputs;  // the button press draws nothing
-            if (!x.dragWhile(window, action.button, x0, y0, x0 + action.dx, y0 + action.dy,
-                             action.steps, [&] { return handled(1); }))
-                return false;
-            // The camera after the last motion step; the release draws nothing.
             run.states.push_back(reports.frameAfter(inputs)->state);
-            ++inputs;
             return true;
         }
+        ++inputs;  // the button press draws nothing
+        if (!window.drag(action.button, action.dx, action.dy, action.steps,
+                         [&] { return handled(1); }))
+            return false;
+        // The camera after the last motion step; the release draws nothing.
         run.states.push_back(reports.frameAfter(inputs)->state);
+        ++inputs;
         return true;
     }
 
@@ -423,11 +408,6 @@ struct Run {
         throw Stop{ProbeRun::NoRedisplay, -1};
     }
 };
-
-std::string inBuildFolder(const std::string& program) {
-    return program.find('/') == std::string::npos ? std::string(TARNIK_BUILD_DIR) + "/" + program
-                                                  : program;
-}
 
 std::string folderOf(const std::string& path) {
     const size_t slash = path.find_last_of('/');
@@ -570,7 +550,7 @@ struct ProbeRuns::Start {
                                     {ProbeNextVariable, reports.nextPath()}};
         if (!start.empty())
             env.emplace_back(ProbeStartVariable, start);
-        const std::string path = inBuildFolder(program);
+        const std::string path = programFile(program);
         // The shaders lie next to the program.
         return sandbox ? Process(inSandbox(*sandbox, path, reports, env))
                        : Process({path}, folderOf(path), env);
@@ -591,7 +571,7 @@ struct ProbeRuns::Start {
         }
         perform(r, actions, first);
         ended = run.trouble != ProbeRun::None;
-        if (picture && window && process.running())
+        if (picture && window.id() && process.running())
             capture(run);
         inputs = r.inputs;
         // Between cases the program only waits: no step of it is under way.
@@ -603,7 +583,7 @@ struct ProbeRuns::Start {
     XSession x;
     Process process;
     Watchdog watchdog;
-    Window window = 0;
+    ProgramWindow window{x};
     int cases = 0;       // begun in this start
     int inputs = 0;      // the input callbacks of the last case
     bool ended = false;  // by trouble: no further case runs here
@@ -617,7 +597,6 @@ private:
                     r.start();
                 else
                     r.firstFrame();
-                window = r.window;
                 for (size_t i = 0; i < actions.size(); ++i) {
                     run.action = int(i);
                     if (!r.perform(actions[i]))
@@ -648,8 +627,8 @@ private:
         watchdog.step(2 * FrameTimeout);
         try {
             InX asking(watchdog);
-            x.settle(window, 0.1, FrameTimeout);
-            run.picture = x.capture(window);
+            x.settle(window.id(), 0.1, FrameTimeout);
+            run.picture = x.capture(window.id());
             run.havePicture = true;
         } catch (const std::exception&) {
             // The window is gone: no picture.

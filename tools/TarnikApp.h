@@ -23,6 +23,7 @@
 #include "Controls.h"
 #include "Image.h"
 #include "Process.h"
+#include "ProgramWindow.h"
 #include "XSession.h"
 
 #include <iterator>
@@ -103,9 +104,9 @@ public:
 
     // For what the shortcuts above do not cover.
     XSession& x() { return x_; }
-    Window window() const { return window_; }
+    Window window() const { return window_.id(); }
     Process& process() { return *process_; }
-    Geometry geometry() { return x_.geometry(window_); }
+    Geometry geometry() { return x_.geometry(window()); }
 
 private:
     [[noreturn]] void fail(const std::string& what);
@@ -117,5 +118,5 @@ private:
     TarnikOptions options_;
     XSession x_;
     std::unique_ptr<Process> process_;
-    Window window_ = 0;
+    ProgramWindow window_;  // after x_, which it drives
 };

@@ -4,6 +4,7 @@
 #include "Image.h"
 #include "MesaErrors.h"
 #include "Process.h"
+#include "ProgramWindow.h"
 #include "TarnikApp.h"
 #include "TempFolder.h"
 #include "VirtualDisplay.h"
@@ -309,6 +310,52 @@ TEST(TarnikApp, DisplayFrameCountsMatchTheSwapsInTheTrace) {
         for (const GlCall* c : frame.find("glUniformMatrix4fv"))
             EXPECT_EQ(c->numbers("value").size(), 16u) << c->line;
     }
+}
+
+// The one way the tools drive a window: a program that ends shows no window, the window
+// is placed at (0, 0), and each pacing calls the caller's wait after
+// the inputs it names: EachInput after the Shift key and after the key, WholePress once
+// for both; a drag after each step, stopping at the first step not handled.
+TEST(ProgramWindow, FindsPlacesAndPacesTheInputs) {
+    VirtualDisplay display;
+    XSession x;
+    x.watchNewWindows();
+    {
+        Process ends({"/bin/true"});
+        ProgramWindow none(x);
+        EXPECT_FALSE(none.find(ends, "Tarnik", 60));
+        EXPECT_FALSE(ends.running());
+    }
+    Process program({programFile("tarnik")}, TARNIK_BUILD_DIR);
+    ProgramWindow window(x);
+    ASSERT_TRUE(window.find(program, "Tarnik", 60)) << program.stderrText();
+    ASSERT_TRUE(x.waitFrames(window.id(), 1, 60));
+    window.place();
+    x.settle(window.id(), 0.3, 30);
+    EXPECT_EQ(x.geometry(window.id()).x, 0);
+    EXPECT_EQ(x.geometry(window.id()).y, 0);
+
+    int expected = x.frames(window.id());
+    std::vector<int> waits;
+    const auto drawn = [&](int inputs) {
+        waits.push_back(inputs);
+        expected += 1;  // freeglut draws once for the inputs a wait covers
+        return x.waitFrames(window.id(), expected, 30);
+    };
+    EXPECT_TRUE(window.press("F", ProgramWindow::EachInput, drawn));
+    EXPECT_TRUE(window.press("F", ProgramWindow::WholePress, drawn));
+    EXPECT_TRUE(window.press("f", ProgramWindow::EachInput, drawn));
+    EXPECT_EQ(waits, (std::vector<int>{1, 1, 2, 1}));
+    EXPECT_EQ(window.inputsOf("F"), 2);
+    EXPECT_EQ(window.inputsOf("f"), 1);
+
+    int steps = 0;
+    EXPECT_TRUE(window.drag(LeftButton, 12, 0, 4, [&] { return drawn(++steps); }));
+    EXPECT_EQ(steps, 4);
+    steps = 0;
+    EXPECT_FALSE(window.drag(LeftButton, 12, 0, 4, [&] { return ++steps > 1; }));
+    EXPECT_EQ(steps, 1);
+    x.buttonUp(LeftButton);  // left held by the drag that stopped
 }
 
 // The X server hands the window id of an ended program out again, to the next client that
