@@ -17,8 +17,9 @@
 
 extern const char* const OutsideJobsVariable;  // "TARNIK_OUTSIDE_PICTURES"
 // When set in the renderer's environment, it appends to the file this names, for each
-// picture, a line with the outside camera it drew from:
-//     outside-picture eye X Y Z target X Y Z fovy F aspect A near N far F path PATH
+// picture, a line with the outside camera it drew from and the two eyes it drew:
+//     outside-picture eye X Y Z target X Y Z fovy F aspect A near N far F
+//       expected X Y Z yours X Y Z path PATH    (on one line)
 extern const char* const OutsideReportVariable;  // "TARNIK_OUTSIDE_PICTURE_REPORT"
 
 struct JobCamera {

@@ -49,7 +49,11 @@ std::string number(double value) {
     return text;
 }
 
-void reportOutsideCamera(const OutsideCamera& outside, const std::string& picture) {
+std::string eyeWords(const JobCamera& c) {
+    return number(c.eye[0]) + " " + number(c.eye[1]) + " " + number(c.eye[2]);
+}
+
+void reportOutsideCamera(const OutsideCamera& outside, const OutsideJob& job) {
     const char* path = std::getenv(OutsideReportVariable);
     if (!path)
         return;
@@ -59,7 +63,8 @@ void reportOutsideCamera(const OutsideCamera& outside, const std::string& pictur
         << " target " << number(t.x) << " " << number(t.y) << " " << number(t.z) << " fovy "
         << number(OutsideCamera::Fovy) << " aspect " << number(outside.windowAspect())
         << " near " << number(outside.nearPlane()) << " far " << number(outside.farPlane())
-        << " path " << picture << "\n";
+        << " expected " << eyeWords(job.expected) << " yours " << eyeWords(job.yours) << " path "
+        << job.picture << "\n";
 }
 
 // A colour and a depth buffer of the picture's size, bound for drawing while it lives.
@@ -117,7 +122,7 @@ void drawPicture(const OutsideJob& job) {
             picture.set(x, y, Pixel{p[0], p[1], p[2]});
         }
     picture.writePng(job.picture);
-    reportOutsideCamera(outside, job.picture);
+    reportOutsideCamera(outside, job);
 }
 
 int drawPictures() {
