@@ -8,7 +8,7 @@
 
 namespace {
 
-const GLfloat TumbleMarkSide = 1.6;               // around the unit marker cube
+const GLfloat TumbleMarkSide = 1.6;  // around the unit marker cube
 
 // The world as display() draws it, through the outside camera's view.
 void drawWorld(mat4 mv) {

@@ -71,8 +71,7 @@ void label(Image& picture, int x, int y, const std::string& text, int scale, Pix
                 if (lit(letter, column, row))
                     for (int dy = 0; dy < scale; ++dy)
                         for (int dx = 0; dx < scale; ++dx)
-                            picture.set(x + column * scale + dx, y + row * scale + dy,
-                                        color);
+                            picture.set(x + column * scale + dx, y + row * scale + dy, color);
         x += Advance * scale;
     }
 }

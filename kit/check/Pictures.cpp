@@ -85,7 +85,8 @@ Image numbersPanel(const CameraState& expected, const CameraState& yours,
         label(panel, 4, y, rows[row]);
         for (int i = 0; i < 4; ++i) {
             const bool eye = row == 0;
-            const double e = eye ? expected.eye[size_t(i)] : expected.rotation[size_t((row - 1) * 4 + i)];
+            const double e =
+                eye ? expected.eye[size_t(i)] : expected.rotation[size_t((row - 1) * 4 + i)];
             const double s = eye ? yours.eye[size_t(i)] : yours.rotation[size_t((row - 1) * 4 + i)];
             const double allowed = eye ? tolerance.position : tolerance.rotation;
             const Pixel color = std::fabs(e - s) <= allowed ? White : Red;
@@ -109,9 +110,12 @@ Image withOutsideView(const Image& windows, const Image& outside, const Image& n
     label(picture, 4 + 28 * Letter, y + 4, "yours", Scale, Orange);
     y += Band;
     paste(picture, outside, 0, y);
-    const char* const legend[] = {"each camera has", "  its eye: a cube",
-                                  "  u v n: red green blue rods", "  its view volume: lines",
-                                  "  the marker: a cube d ahead", "  the tumble point:",
+    const char* const legend[] = {"each camera has",
+                                  "  its eye: a cube",
+                                  "  u v n: red green blue rods",
+                                  "  its view volume: lines",
+                                  "  the marker: a cube d ahead",
+                                  "  the tumble point:",
                                   "    a wire cube"};
     int line = 0;
     for (const char* text : legend)
@@ -144,11 +148,15 @@ struct ScratchFolder {
 
 }  // namespace
 
-double addOutsideViews(const std::string& dir, const std::vector<CaseResult>& results,
-                       const Recording& recording, const std::string& renderer) {
-    const auto began = std::chrono::steady_clock::now();
-    const auto seconds = [&] {
-        return std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
+void addOutsideViews(const std::string& dir, const std::vector<CaseResult>& results,
+                     const Recording& recording, std::chrono::steady_clock::time_point deadline,
+                     const std::string& renderer) {
+    // The seconds left before the deadline, at most a minute.
+    const auto left = [&] {
+        const auto now = std::chrono::steady_clock::now();
+        return now >= deadline
+                   ? 0.0
+                   : std::min(60.0, std::chrono::duration<double>(deadline - now).count());
     };
     struct Picture {
         const CaseResult* result;
@@ -178,16 +186,20 @@ double addOutsideViews(const std::string& dir, const std::vector<CaseResult>& re
             pictures.push_back({&result, &expected, job.picture});
         }
         if (jobs.empty())
-            return seconds();
+            return;
+        if (left() <= 0) {
+            std::cerr << "check_exercise: no outside views: the check's time is up\n";
+            return;
+        }
         const std::string jobsFile = scratch.file("jobs.txt");
         std::ofstream(jobsFile) << outsideJobsText(jobs);
 
-        VirtualDisplay display;
+        VirtualDisplay display(left());
         const size_t slash = renderer.find_last_of('/');
         // The shaders lie next to the program.
         Process process({renderer}, slash == std::string::npos ? "" : renderer.substr(0, slash),
                         {{OutsideJobsVariable, jobsFile}});
-        const int status = process.wait(60);
+        const int status = process.wait(left());
         if (status != 0) {
             if (status < 0)
                 process.kill();
@@ -196,6 +208,11 @@ double addOutsideViews(const std::string& dir, const std::vector<CaseResult>& re
         }
         for (const Picture& p : pictures) {
             const std::string path = dir + "/" + p.result->cameraCase->id + ".png";
+            if (left() <= 0) {
+                std::cerr << "check_exercise: no outside view in " << path
+                          << ": the check's time is up\n";
+                continue;
+            }
             try {
                 const Image outside = Image::readPng(p.outside);
                 const Image numbers = numbersPanel(*p.expected, p.result->lastCamera,
@@ -209,5 +226,4 @@ double addOutsideViews(const std::string& dir, const std::vector<CaseResult>& re
     } catch (const std::exception& e) {
         std::cerr << "check_exercise: no outside views: " << e.what() << "\n";
     }
-    return seconds();
 }

@@ -5,6 +5,7 @@
 #include "Judge.h"
 #include "Recording.h"
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -23,8 +24,9 @@ extern const char* const OutsidePictureProgram;
 // and n), each component that differs by more than the case allows in red. The outside
 // view is drawn by `renderer` under a virtual X server of its own, started here, all
 // pictures in one run of it; the student's program never sees the expected camera. A
-// picture it cannot add to is left as it was, saying why on standard error. The time it
-// took, in seconds.
-double addOutsideViews(const std::string& dir, const std::vector<CaseResult>& results,
-                       const Recording& recording,
-                       const std::string& renderer = OutsidePictureProgram);
+// picture it cannot add to is left as it was, saying why on standard error. It ends by
+// `deadline` (a check's budget): what is not done by then is left undone.
+void addOutsideViews(
+    const std::string& dir, const std::vector<CaseResult>& results, const Recording& recording,
+    std::chrono::steady_clock::time_point deadline = std::chrono::steady_clock::time_point::max(),
+    const std::string& renderer = OutsidePictureProgram);

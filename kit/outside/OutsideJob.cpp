@@ -1,6 +1,8 @@
 #include "OutsideJob.h"
 
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <sstream>
 
 const char* const OutsideJobsVariable = "TARNIK_OUTSIDE_PICTURES";
@@ -23,24 +25,45 @@ std::string cameraText(const JobCamera& c) {
     return text + " " + std::to_string(c.t);
 }
 
+// A number as "%.17g" writes it, "nan" and "inf" too (which >> does not read).
+bool readNumber(std::istringstream& in, double& value) {
+    std::string word;
+    if (!(in >> word))
+        return false;
+    char* end = nullptr;
+    value = std::strtod(word.c_str(), &end);
+    return end == word.c_str() + word.size();
+}
+
 bool readCamera(std::istringstream& in, JobCamera& c) {
     for (double& v : c.eye)
-        in >> v;
+        if (!readNumber(in, v))
+            return false;
     for (double& v : c.rotation)
-        in >> v;
-    in >> c.t;
+        if (!readNumber(in, v))
+            return false;
     std::string more;
-    return !in.fail() && !(in >> more);
+    return bool(in >> c.t) && !(in >> more);
 }
 
 }  // namespace
+
+bool JobCamera::finite() const {
+    for (double v : eye)
+        if (!std::isfinite(v))
+            return false;
+    for (double v : rotation)
+        if (!std::isfinite(v))
+            return false;
+    return true;
+}
 
 std::string outsideJobsText(const std::vector<OutsideJob>& jobs) {
     std::string text;
     for (const OutsideJob& job : jobs)
         text += "picture " + job.picture + "\nsize " + std::to_string(job.width) + " " +
-                std::to_string(job.height) + "\nexpected" + cameraText(job.expected) +
-                "\nyours" + cameraText(job.yours) + "\n";
+                std::to_string(job.height) + "\nexpected" + cameraText(job.expected) + "\nyours" +
+                cameraText(job.yours) + "\n";
     return text;
 }
 

@@ -26,6 +26,9 @@ struct JobCamera {
     std::array<double, 4> eye{};
     std::array<double, 16> rotation{};  // row after row: u, v, n and (0, 0, 0, 1)
     int t = 0;                          // tumble point: 0 the origin, 1 the point d ahead
+
+    // Whether every number is finite: a camera that is not cannot be drawn.
+    bool finite() const;
 };
 
 struct OutsideJob {

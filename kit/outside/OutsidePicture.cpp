@@ -7,7 +7,8 @@
 // when the module reaches glutMainLoop its window, GL context, shader program and shapes
 // are set up (initGL), and instead of entering the loop this draws each picture the job
 // file in OutsideJobsVariable asks for into a framebuffer of its own, the expected camera
-// in cyan and the student's in orange (their rods u, v, n red, green and blue), writes it
+// in cyan and the student's in orange (their rods u, v, n red, green and blue; a camera
+// with a number that is not finite is left out), writes it
 // as a PNG and ends: status 0 when every picture was written, 1 when one was not (it says
 // why on standard error).
 #include "App.h"
@@ -25,6 +26,7 @@
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -61,10 +63,10 @@ void reportOutsideCamera(const OutsideCamera& outside, const OutsideJob& job) {
     std::ofstream(path, std::ios::app)
         << "outside-picture eye " << number(p.x) << " " << number(p.y) << " " << number(p.z)
         << " target " << number(t.x) << " " << number(t.y) << " " << number(t.z) << " fovy "
-        << number(OutsideCamera::Fovy) << " aspect " << number(outside.windowAspect())
-        << " near " << number(outside.nearPlane()) << " far " << number(outside.farPlane())
-        << " expected " << eyeWords(job.expected) << " yours " << eyeWords(job.yours) << " path "
-        << job.picture << "\n";
+        << number(OutsideCamera::Fovy) << " aspect " << number(outside.windowAspect()) << " near "
+        << number(outside.nearPlane()) << " far " << number(outside.farPlane()) << " expected "
+        << eyeWords(job.expected) << " yours " << eyeWords(job.yours) << " path " << job.picture
+        << "\n";
 }
 
 // A colour and a depth buffer of the picture's size, bound for drawing while it lives.
@@ -80,8 +82,7 @@ public:
                                   buffers[0]);
         glBindRenderbuffer(GL_RENDERBUFFER, buffers[1]);
         glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, width, height);
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER,
-                                  buffers[1]);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, buffers[1]);
         if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
             throw std::runtime_error("the picture's framebuffer is not complete");
     }
@@ -102,15 +103,27 @@ void drawPicture(const OutsideJob& job) {
     const SeenCamera expected = seenCamera(job.expected, job.width, job.height);
     const SeenCamera yours = seenCamera(job.yours, job.width, job.height);
     // The start view that holds the expected camera, moved out as far as the student's
-    // needs too.
+    // needs too. A camera with a number that is not finite (a NaN, say) is nowhere: only
+    // its numbers, in the checker's panel, show it.
+    std::vector<ShownCamera> shown;
     OutsideCamera outside;
-    outside.reset(expected, GLfloat(job.width) / GLfloat(job.height));
-    outside.follow(yours);
+    if (job.expected.finite()) {
+        shown.push_back({expected, cameraColorsAll(ExpectedColor)});
+        outside.reset(expected, GLfloat(job.width) / GLfloat(job.height));
+    }
+    if (job.yours.finite()) {
+        shown.push_back({yours, cameraColorsAll(YoursColor)});
+        if (job.expected.finite())
+            outside.follow(yours);
+        else
+            outside.reset(yours, GLfloat(job.width) / GLfloat(job.height));
+    }
+    if (shown.empty())
+        outside.reset(SeenCamera::ofProgram(), GLfloat(job.width) / GLfloat(job.height));
 
     Framebuffer framebuffer(job.width, job.height);
     glViewport(0, 0, job.width, job.height);
-    drawOutsideView(outside, {{expected, cameraColorsAll(ExpectedColor)},
-                              {yours, cameraColorsAll(YoursColor)}});
+    drawOutsideView(outside, shown);
     std::vector<uint8_t> rgba(size_t(job.width) * size_t(job.height) * 4);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadPixels(0, 0, job.width, job.height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
@@ -118,7 +131,8 @@ void drawPicture(const OutsideJob& job) {
     Image picture(job.width, job.height);
     for (int y = 0; y < job.height; ++y)
         for (int x = 0; x < job.width; ++x) {
-            const uint8_t* p = &rgba[(size_t(job.height - 1 - y) * size_t(job.width) + size_t(x)) * 4];
+            const uint8_t* p =
+                &rgba[(size_t(job.height - 1 - y) * size_t(job.width) + size_t(x)) * 4];
             picture.set(x, y, Pixel{p[0], p[1], p[2]});
         }
     picture.writePng(job.picture);

@@ -23,10 +23,12 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <regex>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -48,17 +50,28 @@ std::map<std::string, OutsideLine> readReport(const std::string& path) {
     std::ifstream in(path);
     std::string line;
     while (std::getline(in, line)) {
-        std::istringstream words(line);
-        std::string w[11];
+        // The words up to "path", then the path; the numbers may be "nan" or "inf".
+        const size_t at = line.find(" path ");
+        std::istringstream words(line.substr(0, at));
+        std::vector<std::string> w{std::istream_iterator<std::string>(words), {}};
+        const bool named = w.size() == 25 && w[0] == "outside-picture" && w[1] == "eye" &&
+                           w[5] == "target" && w[9] == "fovy" && w[11] == "aspect" &&
+                           w[13] == "near" && w[15] == "far" && w[17] == "expected" &&
+                           w[21] == "yours";
+        EXPECT_TRUE(at != std::string::npos && named) << line;
+        if (at == std::string::npos || !named)
+            continue;
+        const auto n = [&](size_t i) { return std::strtod(w[i].c_str(), nullptr); };
         OutsideLine o;
-        words >> w[0] >> w[1] >> o.eye.x >> o.eye.y >> o.eye.z >> w[2] >> o.target.x >>
-            o.target.y >> o.target.z >> w[3] >> o.fovy >> w[4] >> o.aspect >> w[5] >> o.near >>
-            w[6] >> o.far >> w[7] >> o.expected.x >> o.expected.y >> o.expected.z >> w[8] >>
-            o.yours.x >> o.yours.y >> o.yours.z >> w[9];
-        EXPECT_TRUE(words && w[0] == "outside-picture" && w[9] == "path") << line;
-        std::string path;
-        std::getline(words >> std::ws, path);
-        lines[fs::path(path).stem().string()] = o;
+        o.eye = {n(2), n(3), n(4)};
+        o.target = {n(6), n(7), n(8)};
+        o.fovy = n(10);
+        o.aspect = n(12);
+        o.near = n(14);
+        o.far = n(16);
+        o.expected = {n(18), n(19), n(20)};
+        o.yours = {n(22), n(23), n(24)};
+        lines[fs::path(line.substr(at + 6)).stem().string()] = o;
     }
     return lines;
 }
@@ -124,12 +137,15 @@ std::string readFile(const std::string& path) {
 }  // namespace
 
 // A fault of keySpecial (turning about the world's axes, not the camera's: the eye stays,
-// the axes differ) and one of tumble (turning the wrong way: the eye goes round the other way).
+// the axes differ), one of tumble (turning the wrong way: the eye goes round the other
+// way) and one of motion (a pan that makes the eye NaN: only its numbers can show it).
 TEST(KitOutsidePictureDisplay, FailingCasesShowBothCamerasAndTheirNumbers) {
     const Recording recording = readRecording(BuildDir + "/kit-recorded");
     const Image window = Image::readPng(BuildDir + "/kit-recorded/display-start.png");
-    int apart = 0;  // pictures whose two eyes lie apart in the outside view
-    for (const std::string fault : {"keySpecial-world-axes", "tumble-turns-backwards"}) {
+    int apart = 0;      // pictures whose two eyes lie apart in the outside view
+    int notFinite = 0;  // pictures of a camera whose eye is not finite
+    for (const std::string fault :
+         {"keySpecial-world-axes", "tumble-turns-backwards", "motion-nan"}) {
         SCOPED_TRACE(fault);
         TempFolder dir;
         const std::string pictures = dir / "pictures", report = dir / "outside.txt";
@@ -142,7 +158,8 @@ TEST(KitOutsidePictureDisplay, FailingCasesShowBothCamerasAndTheirNumbers) {
         // Each case's result, from the JSON result: a picture for each case not passed,
         // none for a case passed.
         const std::string json = readFile(dir / "result.json");
-        const std::regex caseResult(R"re("id": "([^"]+)", "name": "(?:[^"\\]|\\.)*", "result": "([a-z]+)")re");
+        const std::regex caseResult(
+            R"re("id": "([^"]+)", "name": "(?:[^"\\]|\\.)*", "result": "([a-z]+)")re");
         std::map<std::string, std::string> results;
         for (std::sregex_iterator m(json.begin(), json.end(), caseResult), end; m != end; ++m)
             results[(*m)[1]] = (*m)[2];
@@ -172,17 +189,26 @@ TEST(KitOutsidePictureDisplay, FailingCasesShowBothCamerasAndTheirNumbers) {
             const int top = Band + window.height + Band;  // the outside view's first row
             ASSERT_GE(picture.height, top + window.height);
             const glm::dvec2 e = project(o, o.expected, window.width, window.height);
-            const glm::dvec2 y = project(o, o.yours, window.width, window.height);
-            // Two cubes apart show each its colour; where the eyes meet, the two cubes,
-            // turned each with its camera, share the place, and either may be in front.
-            if (glm::length(e - y) >= 6) {
-                ++apart;
+            // A camera that is not finite (motion-nan's) is nowhere: the expected one alone.
+            if (!std::isfinite(o.yours.x + o.yours.y + o.yours.z)) {
+                ++notFinite;
                 EXPECT_TRUE(colourNear(picture, top, e, cyan))
                     << "expected at " << e.x << ", " << e.y;
-                EXPECT_TRUE(colourNear(picture, top, y, orange)) << "yours at " << y.x << ", " << y.y;
             } else {
-                EXPECT_TRUE(colourNear(picture, top, y, orange) || colourNear(picture, top, y, cyan))
-                    << "the eyes at " << y.x << ", " << y.y;
+                const glm::dvec2 y = project(o, o.yours, window.width, window.height);
+                // Two cubes apart show each its colour; where the eyes meet, the two cubes,
+                // turned each with its camera, share the place, and either may be in front.
+                if (glm::length(e - y) >= 6) {
+                    ++apart;
+                    EXPECT_TRUE(colourNear(picture, top, e, cyan))
+                        << "expected at " << e.x << ", " << e.y;
+                    EXPECT_TRUE(colourNear(picture, top, y, orange))
+                        << "yours at " << y.x << ", " << y.y;
+                } else {
+                    EXPECT_TRUE(colourNear(picture, top, y, orange) ||
+                                colourNear(picture, top, y, cyan))
+                        << "the eyes at " << y.x << ", " << y.y;
+                }
             }
 
             // The numbers: the eyes' components, white where they agree, red where they
@@ -195,10 +221,12 @@ TEST(KitOutsidePictureDisplay, FailingCasesShowBothCamerasAndTheirNumbers) {
                 EXPECT_TRUE(hasText(picture, numbers, component(o.yours[i]), colour)) << i;
             }
             for (int i = 0; i < 3; ++i)
-                EXPECT_TRUE(hasText(picture, numbers, component(expected.rotation[size_t(i)]), White) ||
-                            hasText(picture, numbers, component(expected.rotation[size_t(i)]), Red))
+                EXPECT_TRUE(
+                    hasText(picture, numbers, component(expected.rotation[size_t(i)]), White) ||
+                    hasText(picture, numbers, component(expected.rotation[size_t(i)]), Red))
                     << "u " << i;
         }
     }
     EXPECT_GT(apart, 0);
+    EXPECT_GT(notFinite, 0);
 }
