@@ -246,6 +246,11 @@ CaseResult judge(const CameraCase& c, const RecordedCase& r, const ProbeRun& run
     result.seconds = run.seconds;
     result.havePicture = run.havePicture;
     result.picture = run.picture;
+    if (!run.states.empty()) {
+        result.haveLastCamera = true;
+        result.lastCamera = run.states.back();
+        result.lastStep = run.states.size() - 1;
+    }
     result.starterPasses = starterPasses(c, r);
     const size_t steps = c.actions.size() + 1;
 

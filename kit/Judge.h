@@ -37,6 +37,11 @@ struct CaseResult {
     double seconds = 0;
     bool havePicture = false;
     Image picture;  // the window at the end of the run, when asked for
+    // The camera of the run's last frame, and the step it was reported at (0 the start),
+    // when the run reported one: the camera the picture shows.
+    bool haveLastCamera = false;
+    CameraState lastCamera;
+    size_t lastStep = 0;
 };
 
 CaseResult judge(const CameraCase& c, const RecordedCase& recorded, const ProbeRun& run);

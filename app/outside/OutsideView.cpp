@@ -8,10 +8,7 @@
 
 namespace {
 
-const vec4 eyeColor(1.0, 1.0, 0.0, 1.0);          // yellow
-const vec4 volumeColor(1.0, 1.0, 1.0, 1.0);       // white
-const vec4 tumblePointColor(1.0, 0.0, 1.0, 1.0);  // magenta
-const GLfloat TumbleMarkSide = 1.6;               // around the unit marker cube
+const GLfloat TumbleMarkSide = 1.6;  // around the unit marker cube
 
 // The world as display() draws it, through the outside camera's view.
 void drawWorld(mat4 mv) {
@@ -44,38 +41,52 @@ void drawCameraAxes(const mat4& mv) {
     }
 }
 
-void drawCamera(const mat4& view, const SeenCamera& camera) {
+void drawCamera(const mat4& view, const SeenCamera& camera, const CameraColors& colors) {
     const mat4 toWorld = view * camera.toWorld();  // the camera's coordinates to the outside eye's
 
     uploadModelView(toWorld * Scale(EyeCubeSide, EyeCubeSide, EyeCubeSide));
-    shapes.drawCube(eyeColor);
+    shapes.drawCube(colors.eye);
     drawCameraAxes(toWorld);
 
     // The wire cube's corners are at about +-0.5: twice that is the cube of normalised
     // device coordinates, which the inverse projection takes back to the view volume.
     uploadModelView(toWorld * viewVolume(camera.fovy, camera.aspect, camera.zNear, camera.d) *
                     Scale(2.0, 2.0, 2.0));
-    uploadColor(volumeColor);
+    uploadColor(colors.volume);
     shapes.myWireCube.draw();
 
     // The marker cube, where display() puts it in the camera's coordinates.
     uploadModelView(toWorld * Translate(0.0, 0.0, -camera.d));
-    shapes.drawCube(vec4(1.0, 1.0, 1.0, 1.0));
+    shapes.drawCube(colors.marker);
 
     uploadModelView(view * Translate(camera.tumblePoint()) *
                     Scale(TumbleMarkSide, TumbleMarkSide, TumbleMarkSide));
-    uploadColor(tumblePointColor);
+    uploadColor(colors.tumblePoint);
     shapes.myWireCube.draw();
 }
 
 }  // namespace
 
+const CameraColors ProgramCameraColors = {
+    vec4(1.0, 1.0, 0.0, 1.0),  // yellow
+    vec4(1.0, 1.0, 1.0, 1.0),  // white
+    vec4(1.0, 1.0, 1.0, 1.0),  // white, as display() draws it
+    vec4(1.0, 0.0, 1.0, 1.0),  // magenta
+};
+
+CameraColors cameraColorsAll(const vec4& color) { return {color, color, color, color}; }
+
 void drawOutsideView(const OutsideCamera& outside, const SeenCamera& camera) {
+    drawOutsideView(outside, {{camera, ProgramCameraColors}});
+}
+
+void drawOutsideView(const OutsideCamera& outside, const std::vector<ShownCamera>& cameras) {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glUniformMatrix4fv(projection, 1, GL_TRUE, outside.projection());
     const mat4 view = outside.view();
     mvMatrixStack.loadIdentity();
     drawWorld(view);
-    drawCamera(view, camera);
+    for (const ShownCamera& shown : cameras)
+        drawCamera(view, shown.camera, shown.colors);
     glBindVertexArray(0);
 }

@@ -23,6 +23,30 @@
 
 #include "OutsideCamera.h"
 
+#include <vector>
+
 void drawOutsideView(const OutsideCamera& outside, const SeenCamera& camera);
+
+// The colours a camera is drawn in; its rods u, v and n are red, green and blue whatever
+// these are.
+struct CameraColors {
+    vec4 eye;          // the eye's cube
+    vec4 volume;       // the lines of the view volume
+    vec4 marker;       // the marker cube
+    vec4 tumblePoint;  // the wire cube around the tumble point
+};
+// Those drawOutsideView above draws the program's camera in: yellow, white, white, magenta.
+extern const CameraColors ProgramCameraColors;
+// One colour for all four parts: so a picture with two cameras tells them apart.
+CameraColors cameraColorsAll(const vec4& color);
+
+// A camera to draw, in its colours.
+struct ShownCamera {
+    SeenCamera camera;
+    CameraColors colors;
+};
+// The same scene with several cameras in it, each in its own colours, drawn in turn (a
+// later one in front where two meet exactly).
+void drawOutsideView(const OutsideCamera& outside, const std::vector<ShownCamera>& cameras);
 
 #endif  // OUTSIDE_VIEW_H

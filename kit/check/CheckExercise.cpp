@@ -29,13 +29,15 @@
 //
 // The checker's parts, in this folder: Options (the command line), RunCases (the run loop),
 // ConsoleReport (what the console shows), ResultFiles (one writer per file format:
-// JsonResult, JunitResult, AutograderResults) and Pictures with its LabelFont; Outcome is
+// JsonResult, JunitResult, AutograderResults) and Pictures with its LabelFont (the outside
+// view in them drawn by tarnik_outside_picture, kit/outside/); Outcome is
 // what a check found, from which the report and every file are written.
 #include "Cases.h"
 #include "ConsoleReport.h"
 #include "Judge.h"
 #include "Options.h"
 #include "Outcome.h"
+#include "Pictures.h"
 #include "Recording.h"
 #include "ResultFiles.h"
 #include "RunCases.h"
@@ -82,14 +84,20 @@ int check(const Options& o) {
     if (!o.pictures.empty())
         mkdir(o.pictures.c_str(), 0777);
     std::vector<CaseResult> results = runCases(o, shownName(o), cases, recording);
+    // Within the budget, as the cases are.
+    if (!o.pictures.empty())
+        addOutsideViews(o.pictures, results, recording,
+                        o.budget > 0 ? began + std::chrono::seconds(o.budget)
+                                     : std::chrono::steady_clock::time_point::max());
     const double total =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
     const bool allPass =
         std::all_of(results.begin(), results.end(), [](const CaseResult& r) { return r.pass; });
     report(o, true, std::move(results), total);
     if (!o.pictures.empty())
-        std::cout << "Pictures of the failing cases (expected left, yours right): " << o.pictures
-                  << "\n";
+        std::cout << "Pictures of the failing cases (expected left, yours right, below both seen "
+                     "from outside): "
+                  << o.pictures << "\n";
     return allPass ? 0 : 1;
 }
 

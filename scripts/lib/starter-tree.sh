@@ -45,7 +45,11 @@ starter_tree() {
     _status=0
     unifdef -DTARNIK_STARTER -o "$_out/app/main.cpp" "$_root/app/main.cpp" || _status=$?
     case $_status in
-        1) return 0 ;;
+        # The kit's own copy, which draws the outside view of the check's pictures: the
+        # student's app/main.cpp never sees the expected camera.
+        1) mkdir -p "$_out/kit/outside" &&
+               cp -p "$_out/app/main.cpp" "$_out/kit/outside/StarterModule.cpp" || return 1
+           return 0 ;;
         0) echo "app/main.cpp has no TARNIK_STARTER switch to resolve" >&2 ;;
         *) echo "unifdef failed on app/main.cpp" >&2 ;;
     esac

@@ -60,7 +60,26 @@ TEST(CheckLabels, LabelsAreTheirLettersInARow) {
     }
     Image picture(60, 20);
     EXPECT_THROW(label(picture, 0, 0, "P"), std::out_of_range);
-    EXPECT_THROW(label(picture, 0, 0, "2"), std::out_of_range);
+    EXPECT_THROW(label(picture, 0, 0, "#"), std::out_of_range);
+}
+
+// The numbers of the cameras' panel: each digit and sign is a glyph of its own, none like a
+// letter, standing no lower than row 6 (no descender); a label in a colour is drawn in it.
+TEST(CheckLabels, DigitsAndSignsAreGlyphsOfTheirOwn) {
+    std::set<std::vector<std::string>> shapes;
+    for (char letter = 'a'; letter <= 'z'; ++letter)
+        shapes.insert(drawn(std::string(1, letter)));
+    for (char sign : std::string("0123456789-.:")) {
+        SCOPED_TRACE(std::string("the sign ") + sign);
+        const std::vector<std::string> rows = drawn(std::string(1, sign));
+        EXPECT_TRUE(anyLit(rows, 0, 6));
+        EXPECT_FALSE(anyLit(rows, 7, 8));
+        EXPECT_TRUE(shapes.insert(rows).second) << "it looks like an earlier glyph";
+    }
+    const Pixel red{255, 60, 60};
+    Image picture(12, 18);
+    label(picture, 0, 0, "8", 2, red);
+    EXPECT_EQ(picture.at(2, 0), red);  // the top bar of the 8
 }
 
 namespace {

@@ -470,8 +470,9 @@ TEST(Kit, ProgramEndingUnderTheCheckersRequestIsJudged) {
 }
 
 // The hand-out holds no solution in any form: no line of the five functions' full form in
-// any file, no computation of a camera in the kit, and recorded results that are numbers
-// only; its app/main.cpp is the starter form and speaks of the starter only.
+// any file, no computation of a camera in the kit (whose copy of the starter form, for the
+// outside view of its pictures, is app/main.cpp as handed out), and recorded results that
+// are numbers only; its app/main.cpp is the starter form and speaks of the starter only.
 TEST(KitHandout, HoldsNoSolution) {
     const std::string& handout = Handout;
 
@@ -495,6 +496,7 @@ TEST(KitHandout, HoldsNoSolution) {
     // and describes numbers only.
     static const std::regex computes(
         R"(\b(Rotate[XYZ]|Translate|Perspective|LookAt|cross|normalize|transpose)\s*\(|\bmat4\b\s*\(|\*\s*viewRotation|viewRotation\s*\*)");
+    const std::string starterCopy = handout + "/kit/outside/StarterModule.cpp";
     int files = 0;
     for (const auto& entry : fs::recursive_directory_iterator(handout)) {
         if (!entry.is_regular_file() || entry.path().extension() == ".png")
@@ -510,13 +512,16 @@ TEST(KitHandout, HoldsNoSolution) {
             for (const std::string& solution : fullOnly)
                 EXPECT_EQ(normal.find(solution), std::string::npos)
                     << path << ":" << number << " holds \"" << solution << "\"";
-            if (path.find("/kit/") != std::string::npos) {
+            // The kit's own copy of the starter form, which draws the outside view of its
+            // pictures, is app/main.cpp as handed out (below), not a computation of the kit.
+            if (path.find("/kit/") != std::string::npos && path != starterCopy) {
                 EXPECT_FALSE(std::regex_search(line, computes))
                     << path << ":" << number << " computes: " << line;
             }
         }
     }
     EXPECT_GT(files, 40);
+    EXPECT_EQ(readFile(starterCopy), readFile(handout + "/app/main.cpp"));
 
     // The recorded results: comments, case names, and words of the probe with numbers.
     static const std::regex dataLine(

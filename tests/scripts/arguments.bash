@@ -24,7 +24,8 @@ expect() {
 # Every script: --help is its usage (which names it) and status 0; an unknown option is
 # status 2.
 for script in scripts/autograder-package scripts/bench scripts/check-exercise scripts/handout \
-    scripts/install-deps scripts/run scripts/screenshots scripts/test scripts/web scripts/windows \
+    scripts/install-deps scripts/run scripts/screenshots scripts/check-picture scripts/test scripts/web \
+    scripts/windows \
     .ci/run; do
     expect 0 "$script" "$script" --help  # the usage names the script
     expect 2 "" "$script" --no-such-option

@@ -78,6 +78,7 @@ EOF
     printf '#ifdef TARNIK_STARTER\nint starter;\n#else\nint full;\n#endif\n' >"$tree/app/main.cpp"
     echo "on: push" >"$tree/kit/handout/check.yml"
     echo "# The exercise" >"$tree/docs/handout-README.md"
+    : >"$tree/docs/check-keySpecial-world-axes.png"  # the check's picture it shows
     git -C "$tree" init -q && git -C "$tree" add -A &&
         git -C "$tree" -c user.name=test -c user.email=test@example.org commit -qm tree ||
         failed "the fake tree could not be made"
@@ -86,7 +87,8 @@ EOF
 # handout_whole OUT: OUT holds a whole hand-out of the fake tree.
 handout_whole() {
     [ -f "$1/README.md" ] && [ -f "$1/kit/recorded/cases.txt" ] &&
-        [ -f "$1/docs/expected-tumble-ahead-right.png" ] && grep -q 'int starter' "$1/app/main.cpp" &&
+        [ -f "$1/docs/expected-tumble-ahead-right.png" ] && [ -f "$1/docs/check-keySpecial-world-axes.png" ] &&
+        [ -f "$1/kit/outside/StarterModule.cpp" ] && grep -q 'int starter' "$1/app/main.cpp" &&
         ! grep -q 'int full' "$1/app/main.cpp"
 }
 
