@@ -30,6 +30,7 @@
 #include "GlWindow.h"
 #include "GlRecorder.h"
 
+#include "TarnikWindow.h"
 #include "VirtualDisplay.h"
 
 #include <GL/freeglut.h>
@@ -117,39 +118,6 @@ void frame_our_code(benchmark::State& state) {
 
 BENCHMARK(frame_real_driver)->MeasureProcessCPUTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(frame_our_code)->MeasureProcessCPUTime()->Unit(benchmark::kMicrosecond);
-
-// Opens the window and builds the scene the way tarnik's main() does, then
-// lets GLUT handle the first events (the window's mapping, reshape and first
-// frame) without entering its loop.
-void openTarnikWindow() {
-    openGlWindow("Tarnik", 512, 512);
-
-    init();
-    glutDisplayFunc(display);
-    glutMouseFunc(mouse);
-    glutMotionFunc(motion);
-    glutReshapeFunc(reshape);
-    for (int i = 0; i < 50; ++i) {
-        glutMainLoopEvent();
-        std::this_thread::sleep_for(std::chrono::milliseconds(4));
-    }
-}
-
-// Runs f with standard output sent to /dev/null: init() prints the controls,
-// and standard output is where the table goes.
-template <typename F>
-void withoutStdout(F f) {
-    std::fflush(stdout);
-    int saved = dup(1);
-    int devNull = open("/dev/null", O_WRONLY);
-    dup2(devNull, 1);
-    close(devNull);
-    f();
-    std::cout.flush();
-    std::fflush(stdout);
-    dup2(saved, 1);
-    close(saved);
-}
 
 }  // namespace
 

@@ -23,6 +23,7 @@
 #include "GlWindow.h"
 #include "OutsideView.h"
 
+#include "TarnikWindow.h"
 #include "VirtualDisplay.h"
 
 #include <GL/freeglut.h>
@@ -128,39 +129,6 @@ BENCHMARK(outside_real_driver)->MeasureProcessCPUTime()->Unit(benchmark::kMicros
 BENCHMARK(program_real_driver)->MeasureProcessCPUTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(outside_our_code)->MeasureProcessCPUTime()->Unit(benchmark::kMicrosecond);
 
-// Opens the window and builds the scene the way tarnik's main() does, then lets GLUT
-// handle the first events without entering its loop.
-void openTarnikWindow() {
-    openGlWindow("Tarnik", 512, 512);
-
-    init();
-    glutDisplayFunc(display);
-    glutMouseFunc(mouse);
-    glutMotionFunc(motion);
-    glutReshapeFunc(reshape);
-    for (int i = 0; i < 50; ++i) {
-        glutMainLoopEvent();
-        std::this_thread::sleep_for(std::chrono::milliseconds(4));
-    }
-    outside.reset(SeenCamera::ofProgram(), 1.0);
-}
-
-// Runs f with standard output sent to /dev/null: init() prints the controls, and standard
-// output is where the table goes.
-template <typename F>
-void withoutStdout(F f) {
-    std::fflush(stdout);
-    int saved = dup(1);
-    int devNull = open("/dev/null", O_WRONLY);
-    dup2(devNull, 1);
-    close(devNull);
-    f();
-    std::cout.flush();
-    std::fflush(stdout);
-    dup2(saved, 1);
-    close(saved);
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -170,7 +138,10 @@ int main(int argc, char** argv) {
         std::perror(TARNIK_BUILD_DIR);
         return 1;
     }
-    withoutStdout([&] { openTarnikWindow(); });
+    withoutStdout([&] {
+        openTarnikWindow();
+        outside.reset(SeenCamera::ofProgram(), 1.0);
+    });
 
     std::map<std::string, BenchResult> results = runBenchmarks(argc, argv, 9, 0.3);
     const BenchResult& view = results["outside_real_driver"];
