@@ -76,16 +76,28 @@ const CameraColors ProgramCameraColors = {
 
 CameraColors cameraColorsAll(const vec4& color) { return {color, color, color, color}; }
 
-void drawOutsideView(const OutsideCamera& outside, const SeenCamera& camera) {
-    drawOutsideView(outside, {{camera, ProgramCameraColors}});
-}
+namespace {
 
-void drawOutsideView(const OutsideCamera& outside, const std::vector<ShownCamera>& cameras) {
+// The picture cleared and the world drawn from the outside camera; gives back its view.
+mat4 drawWorldFrom(const OutsideCamera& outside) {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glUniformMatrix4fv(projection, 1, GL_TRUE, outside.projection());
     const mat4 view = outside.view();
     mvMatrixStack.loadIdentity();
     drawWorld(view);
+    return view;
+}
+
+}  // namespace
+
+// Drawn without a list of cameras, so that a frame of the outside view allocates nothing.
+void drawOutsideView(const OutsideCamera& outside, const SeenCamera& camera) {
+    drawCamera(drawWorldFrom(outside), camera, ProgramCameraColors);
+    glBindVertexArray(0);
+}
+
+void drawOutsideView(const OutsideCamera& outside, const std::vector<ShownCamera>& cameras) {
+    const mat4 view = drawWorldFrom(outside);
     for (const ShownCamera& shown : cameras)
         drawCamera(view, shown.camera, shown.colors);
     glBindVertexArray(0);
