@@ -232,15 +232,9 @@ void startUpStopped(CaseResult& result, const CameraCase& c, const RecordedCase&
     result.seen = troubleWords(c, run);
 }
 
-}  // namespace
-
-// The steps of a case are judged in order, each by whose it is: the camera after an action
-// is that action's function's (`by`), and in a case of display the view of each frame, and
-// the camera display() leaves, are display's. The first step that went wrong decides:
-// the case's own function's → it fails; another function's, with some of the case's own
-// part still to come → undecided, no point (what the function did before is already judged
-// right). Trouble (an end, a hang, no redraw) counts as a step that went wrong.
-CaseResult judge(const CameraCase& c, const RecordedCase& r, const ProbeRun& run) {
+// What a result keeps of its run whatever the verdict: its time, the window at the end and
+// the last camera seen.
+CaseResult fromRun(const CameraCase& c, const ProbeRun& run) {
     CaseResult result;
     result.cameraCase = &c;
     result.seconds = run.seconds;
@@ -251,6 +245,19 @@ CaseResult judge(const CameraCase& c, const RecordedCase& r, const ProbeRun& run
         result.lastCamera = run.states.back();
         result.lastStep = run.states.size() - 1;
     }
+    return result;
+}
+
+}  // namespace
+
+// The steps of a case are judged in order, each by whose it is: the camera after an action
+// is that action's function's (`by`), and in a case of display the view of each frame, and
+// the camera display() leaves, are display's. The first step that went wrong decides:
+// the case's own function's → it fails; another function's, with some of the case's own
+// part still to come → undecided, no point (what the function did before is already judged
+// right). Trouble (an end, a hang, no redraw) counts as a step that went wrong.
+CaseResult judge(const CameraCase& c, const RecordedCase& r, const ProbeRun& run) {
+    CaseResult result = fromRun(c, run);
     result.starterPasses = starterPasses(c, r);
     const size_t steps = c.actions.size() + 1;
 
