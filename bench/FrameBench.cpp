@@ -51,22 +51,6 @@ namespace {
 // The frame
 // ---------------------------------------------------------------------------
 
-// One step of a left drag that goes one pixel right and back, over and over:
-// each step tumbles the view by half a degree.
-struct Drag {
-    int x = 256;
-    void start() { mouse(GLUT_LEFT_BUTTON, GLUT_DOWN, x, 256); }
-    void step() {
-        x = (x == 256) ? 257 : 256;
-        motion(x, 256);
-    }
-};
-
-void countAllocations(benchmark::State& state, long before) {
-    state.counters["allocs_per_frame"] =
-        benchmark::Counter(double(allocations - before), benchmark::Counter::kAvgIterations);
-}
-
 void frame_real_driver(benchmark::State& state) {
     Drag drag;
     drag.start();

@@ -42,25 +42,10 @@ namespace {
 
 OutsideCamera outside;
 
-// One step of a left drag in the program's window that goes one pixel right and back.
-struct Drag {
-    int x = 256;
-    void start() { mouse(GLUT_LEFT_BUTTON, GLUT_DOWN, x, 256); }
-    void step() {
-        x = (x == 256) ? 257 : 256;
-        motion(x, 256);
-    }
-};
-
 void outsideFrame() {
     const SeenCamera seen = SeenCamera::ofProgram();
     outside.follow(seen);
     drawOutsideView(outside, seen);
-}
-
-void countAllocations(benchmark::State& state, long before) {
-    state.counters["allocs_per_frame"] =
-        benchmark::Counter(double(allocations - before), benchmark::Counter::kAvgIterations);
 }
 
 void outside_real_driver(benchmark::State& state) {

@@ -32,6 +32,17 @@ inline void openTarnikWindow() {
     }
 }
 
+// A left drag in the window that goes one pixel right and back, over and over: each step
+// tumbles the view by half a degree and asks for a frame.
+struct Drag {
+    int x = 256;
+    void start() { mouse(GLUT_LEFT_BUTTON, GLUT_DOWN, x, 256); }
+    void step() {
+        x = (x == 256) ? 257 : 256;
+        motion(x, 256);
+    }
+};
+
 // Runs f with standard output sent to /dev/null: init() prints the controls, and standard
 // output is where the table goes.
 template <typename F>
